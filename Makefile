@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= 2
 APP := $(BUILD)/bin/orvo-chat
+# Builds of clones in other directories share ccache's results.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps configure build run test sanitize fuzz-smoke bench clean
 
