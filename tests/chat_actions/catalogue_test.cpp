@@ -133,7 +133,8 @@ TEST_F(DemoCatalogue, EmptyNamesAndUnknownAuthors)
     stranger.author = "u_gone";
     stranger.text = "still here";
     doc::insert_message(doc, "c_general", "m_stranger", stranger);
-    doc::apply_chat_action(doc, action::CreateChannel{"ws_nameless", "", "c_new", "", ChannelKind::Voice});
+    ASSERT_TRUE(
+        doc::apply_chat_action(doc, action::CreateChannel{"ws_nameless", "", "c_new", "", ChannelKind::Voice}, as_me));
     doc::create_workspace(doc, "ws_nameless", {"", "", 0, 9});
 
     EXPECT_EQ(at("chat.message:m_stranger").label, "u_gone: still here");

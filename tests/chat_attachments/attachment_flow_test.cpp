@@ -213,3 +213,15 @@ TEST(AttachmentFlow, TheAttachmentKindFollowsWhatTheImportFound)
     };
     for (auto const& test : cases) EXPECT_EQ(attachment_for(test.file), test.expected) << test.file.name;
 }
+
+TEST(AttachmentFlow, APostTheDocumentRefusesIsAFailedImportNotAShare)
+{
+    Picker p;
+    auto path = p.box.write("a.txt", "a");
+    pick_file(p.app, PickerFile {path.string(), "a.txt", 1, false});
+    // The conversation goes while the file is read; the answer then has nowhere to post.
+    ASSERT_TRUE(p.app.dispatch_chat_action(p.doc, action::DeleteChannel {"c_crit"}));
+    ASSERT_TRUE(p.imported());
+    EXPECT_EQ(p.app.attachment_notice, "Attachment import failed: conversation no longer exists");
+    EXPECT_TRUE(p.with_attachments().empty());
+}

@@ -16,7 +16,7 @@
 
 namespace chat {
 
-bool ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction const& action)
+base::Result<void> ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction const& action)
 {
     auto description = describe_chat_action(action);
     auto encoded = encode_chat_action(action);
@@ -27,18 +27,22 @@ bool ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction const& action
     auto version = orvo_ui::bound_dispatch::version_stamp(doc, before);
     auto context = description.to_context(version);
 
-    ChatActionHandler handler(action);
+    ChatActionHandler handler(action, local_identity.acting());
     auto result = orvo_actions::executor::dispatch_by_with_context(typed, handler, m_action_transport, doc, context);
     if (!result) {
+        if (handler.refusal()) {
+            spdlog::info("action dispatch failed: {}", result.error());
+            return base::error(*handler.refusal());
+        }
         spdlog::error("action dispatch failed: {}", result.error());
-        return false;
+        return std::move(result).take_error();
     }
     m_action_transport.take_outbox(); // the framework shares the document itself
     if (token) orvo_ui::bound_dispatch::report_typed_action(doc, *token, doc.heads());
     if (!pending_report) pending_report = orvo_ui::bound_dispatch::PendingReport{before, description};
     else pending_report->description = description;
     needs_redraw = true;
-    return true;
+    return {};
 }
 
 std::optional<orvo_ui::bound_dispatch::PendingReport> ChatApp::take_pending_report()
