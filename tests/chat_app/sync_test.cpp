@@ -53,6 +53,38 @@ TEST(ChatAppSync, ScreenshotAppSeedsTheDemoAndNeverWritesPresence)
     EXPECT_EQ(me->name, "You");
 }
 
+TEST(ChatAppSync, PresenceIsOnlineWhileRunningAndOfflineOnceTheWindowCloses)
+{
+    auto const status = [](crdt::Document const& doc, std::string_view id) {
+        auto const people = list_people(doc);
+        auto const* person = find_person(people, id);
+        return person ? std::optional(person->presence) : std::nullopt;
+    };
+    struct Row {
+        char const* name;
+        bool interactive;
+        std::optional<Presence> running, closed;
+    };
+    Row const rows[] = {
+        {"the window", true, Presence::Online, Presence::Offline},
+        // The screenshot's demo person keeps the seed's presence.
+        {"a screenshot", false, Presence::Online, Presence::Online},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        crdt::Document doc;
+        ChatApp app;
+        app.interactive = row.interactive;
+        app.sync(doc);
+        EXPECT_EQ(status(doc, "u_me"), row.running);
+        app.closing(doc);
+        EXPECT_EQ(status(doc, "u_me"), row.closed);
+        if (!row.interactive) continue;
+        app.sync(doc); // started again
+        EXPECT_EQ(status(doc, "u_me"), Presence::Online);
+    }
+}
+
 TEST(ChatAppSync, StarterHintSeedsTheStarterForTheDemoIdentity)
 {
     crdt::Document doc;

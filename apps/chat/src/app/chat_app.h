@@ -44,6 +44,8 @@ public:
     void apply_layout(orvo_ui::Rect bounds) override;
     void draw(orvo_ui::Painter& painter) override;
     bool handle_event(orvo_ui::Event const& event, crdt::Document& doc) override;
+    // The local person goes offline with the window.
+    void closing(crdt::Document& doc) override;
     bool perform_semantic_action(std::string_view node_id, orvo_ui::SemanticAction action, crdt::Document& doc) override;
     orvo_ui::AccessNode accessibility() const override;
     bool needs_animation_frame() const override;

@@ -45,6 +45,14 @@ void ChatApp::seed_and_presence(crdt::Document& doc)
     }
 }
 
+void ChatApp::closing(crdt::Document& doc)
+{
+    // A screenshot application never wrote a presence to take back.
+    if (!interactive) return;
+    doc::upsert_local_user(doc, doc::LocalUser{local_identity.id, local_identity.name, local_identity.initials,
+                                               local_identity.color_index, Presence::Offline});
+}
+
 void ChatApp::refresh(crdt::Document& doc)
 {
     m_projection.refresh_structure(doc, model);
