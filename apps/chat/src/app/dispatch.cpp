@@ -61,7 +61,11 @@ OperationAnswer ChatApp::handle_operation(orvo_actions::action::OperationType ty
         if (type != OperationType::Effect) return OperationAnswer::fail("attachment import requires an Effect operation");
         if (import->path.empty()) return OperationAnswer::fail("attachment path is empty");
         if (!model.channel(import->channel)) return OperationAnswer::fail("conversation no longer exists");
-        if (!start_import(*this, import->channel, import->path))
+        // The operation may come from any tool; only the shared directory is offered to it.
+        auto const dir = attach_dir();
+        auto const path = path_in_attach_dir(dir, import->path);
+        if (!path) return OperationAnswer::fail("attachment path is outside the attachment directory");
+        if (!start_import(*this, import->channel, path->string(), dir))
             return OperationAnswer::fail("attachment import was not accepted");
         return OperationAnswer::handled();
     }
