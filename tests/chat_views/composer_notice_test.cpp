@@ -106,15 +106,20 @@ TEST(ComposerNotice, ARefusedSendKeepsTheDraftAndSaysWhyUntilASendGoesThrough)
 TEST(ComposerNotice, ARefusedEditStaysOpenWithItsTextAndReason)
 {
     Driven d("");
-    d.app->begin_edit("m_concept"); // Nell's message; the menu never offers this
+    // The newest message someone else wrote, in view; the menu never offers to edit it.
+    std::string theirs;
+    for (auto const& m : d.app->model.messages)
+        if (m.author != "u_me" && !m.parent) theirs = m.id;
+    ASSERT_FALSE(theirs.empty());
+    d.app->begin_edit(theirs);
     d.redraw();
     d.app->edit_input.set_text("rewritten");
     d.key(Key::Enter);
-    EXPECT_EQ(d.app->editing_message, "m_concept");
+    EXPECT_EQ(d.app->editing_message, theirs);
     EXPECT_EQ(d.app->edit_input.text(), "rewritten");
     ASSERT_TRUE(d.app->composer_notice);
     EXPECT_EQ(d.app->composer_notice->text, "Edit not saved: only the author can change this message");
-    EXPECT_NE(d.app->model.message("m_concept")->text, "rewritten");
+    EXPECT_NE(d.app->model.message(theirs)->text, "rewritten");
     EXPECT_TRUE(d.has("chat.message-edit"));
 
     d.key(Key::Escape);
