@@ -15,13 +15,15 @@ namespace {
 void send_messages(benchmark::State& state)
 {
     auto const count = static_cast<int>(state.range(0));
+    chat::doc::ActingPerson const me{"u_me", {}};
     for (auto _ : state) {
         crdt::Document doc;
         chat::doc::create_channel(doc, "c_general", {"ws", "", "general", "", chat::ChannelKind::Text, 0});
         for (int i = 0; i < count; ++i) {
             chat::action::SendMessage send{"c_general", "m_" + std::to_string(i), "u_me", 1782471840 + i,
                                            "message number " + std::to_string(i)};
-            chat::doc::apply_chat_action(doc, send);
+            if (!chat::doc::apply_chat_action(doc, send, me))
+                state.SkipWithError("a send was refused");
         }
         benchmark::DoNotOptimize(doc.heads());
     }
@@ -35,6 +37,7 @@ BENCHMARK(send_messages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->
 void append_messages(benchmark::State& state)
 {
     auto const count = static_cast<int>(state.range(0));
+    chat::doc::ActingPerson const me{"u_me", {}};
     for (auto _ : state) {
         crdt::Document doc;
         for (int i = 0; i < count; ++i) {

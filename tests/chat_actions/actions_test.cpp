@@ -37,7 +37,7 @@ TEST_F(DemoCatalogue, ActionsWithoutParameter)
         {"chat.category:cat_orvo_eng", "delete", produced(action::DeleteCategory{"cat_orvo_eng"}), true},
         {"chat.message:m_concept", "open", produced(reveal_concept)},
         {"chat.message:m_concept", "pin", produced(action::PinMessage{"c_crit", "m_concept", true})},
-        {"chat.message:m_concept", "delete", produced(action::DeleteMessage{"c_crit", "m_concept"}), true},
+        {"chat.message:m_me2", "delete", produced(action::DeleteMessage{"c_crit", "m_me2"}), true},
         {"chat.reaction:m_concept:❤️", "open-message", produced(reveal_concept)},
         {"chat.reaction:m_concept:❤️", "remove",
          produced(action::RemoveReaction{"c_crit", "m_concept", "❤️", "u_me"})},
@@ -215,7 +215,7 @@ TEST_F(DemoCatalogue, TogglesOfferTheOppositeState)
         crdt::Document fresh;
         doc::seed_demo(fresh);
         for (auto const& setup : c.setup)
-            doc::apply_chat_action(fresh, setup);
+            ASSERT_TRUE(doc::apply_chat_action(fresh, setup, as_me));
         auto const resource = resource_at(fresh, c.address, context);
         ASSERT_TRUE(resource.has_value());
         auto const* offered = resource->action(c.id);
@@ -236,11 +236,11 @@ TEST_F(DemoCatalogue, CallActionsFollowMembership)
         return ids;
     };
     EXPECT_EQ(call_actions(), (Strings{"open", "join"}));
-    doc::apply_chat_action(doc, action::JoinCall{"c_huddle", "u_me"});
+    ASSERT_TRUE(doc::apply_chat_action(doc, action::JoinCall{"c_huddle", "u_me"}, as_me));
     EXPECT_EQ(call_actions(), (Strings{"open", "leave", "mute", "deafen", "audio-only"}));
-    doc::apply_chat_action(doc, action::SetCallState{"c_huddle", "u_me", false, true, true, true});
+    ASSERT_TRUE(doc::apply_chat_action(doc, action::SetCallState{"c_huddle", "u_me", false, true, true, true}, as_me));
     EXPECT_EQ(call_actions(), (Strings{"open", "leave", "unmute", "undeafen", "enable-camera"}));
-    doc::apply_chat_action(doc, action::LeaveCall{"c_huddle", "u_me"});
+    ASSERT_TRUE(doc::apply_chat_action(doc, action::LeaveCall{"c_huddle", "u_me"}, as_me));
     EXPECT_EQ(call_actions(), (Strings{"open", "join"}));
 
     // Another person's view of the same call: Nell is in it.
@@ -256,7 +256,7 @@ TEST_F(DemoCatalogue, ActionsKeepWhatTheyWereBuiltFrom)
 {
     // A resource is a snapshot: its encoders run after the document changed.
     auto const channel = at("chat.channel:c_crit");
-    doc::apply_chat_action(doc, action::DeleteChannel{"c_crit"});
+    ASSERT_TRUE(doc::apply_chat_action(doc, action::DeleteChannel{"c_crit"}, as_me));
     auto const ran = run(channel, "rename", {{"value", "after"}});
     ASSERT_TRUE(ran.has_value()) << ran.error();
     EXPECT_EQ(*ran, produced(action::RenameChannel{"c_crit", "after"}));

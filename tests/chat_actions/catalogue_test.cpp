@@ -19,6 +19,8 @@ Strings const channel_actions{"open=Open conversation", "post=Post message", "at
                               "delete=Delete channel"};
 Strings const message_actions{"open=Reveal message", "edit=Edit message", "react=Add reaction", "pin=Pin message",
                               "delete=Delete message"};
+// Another person's message: only its author may change it.
+Strings const others_message_actions{"open=Reveal message", "react=Add reaction", "pin=Pin message"};
 
 struct AddressCase {
     char const* address;
@@ -50,10 +52,10 @@ TEST_F(DemoCatalogue, ResourcesAtAddresses)
          {}},
         // 72 characters of a text with a multi-byte dash, not 72 bytes.
         {"chat.message:m_concept", "Nell Yates: Here's the frame — the host tile keeps the live camera, everyone else co",
-         message_actions,
+         others_message_actions,
          {"chat.reaction:m_concept:❤️", "chat.reaction:m_concept:🔥", "chat.attachment:m_concept"}},
         {"chat.message:m_tomas", "Tomas Berg: Dropping the transport notes here so they don't get lost.",
-         message_actions, {"chat.attachment:m_tomas"}},
+         others_message_actions, {"chat.attachment:m_tomas"}},
         {"chat.message:m_me2", "You: That's the one. Starting a huddle to walk through the grid — jump in.",
          message_actions, {}},
         {"chat.reaction:m_concept:❤️", "❤️ · 3", {"open-message=Reveal message", "remove=Remove my reaction"}, {}},
@@ -127,13 +129,34 @@ TEST_F(DemoCatalogue, TreeCoversTheDocumentAndAgreesWithLookups)
                                                  {"chat.person", 6}}));
 }
 
+TEST_F(DemoCatalogue, EditAndDeleteAreOfferedOnTheLocalPersonsMessagesUnderAnyOfItsIds)
+{
+    struct Row {
+        char const* name;
+        CatalogueContext context;
+        Strings actions;
+    };
+    Row const rows[] = {
+        {"author", {"u_me", demo_now, {}}, message_actions},
+        {"author under a former id", {"u_0123456789abcdef", demo_now, {"u_me"}}, message_actions},
+        {"someone else", {"u_nell", demo_now, {}}, others_message_actions},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto const resource = resource_at(doc, "chat.message:m_me2", row.context);
+        ASSERT_TRUE(resource);
+        EXPECT_EQ(actions_of(*resource), row.actions);
+    }
+}
+
 TEST_F(DemoCatalogue, EmptyNamesAndUnknownAuthors)
 {
     doc::NewMessage stranger;
     stranger.author = "u_gone";
     stranger.text = "still here";
     doc::insert_message(doc, "c_general", "m_stranger", stranger);
-    doc::apply_chat_action(doc, action::CreateChannel{"ws_nameless", "", "c_new", "", ChannelKind::Voice});
+    ASSERT_TRUE(
+        doc::apply_chat_action(doc, action::CreateChannel{"ws_nameless", "", "c_new", "", ChannelKind::Voice}, as_me));
     doc::create_workspace(doc, "ws_nameless", {"", "", 0, 9});
 
     EXPECT_EQ(at("chat.message:m_stranger").label, "u_gone: still here");

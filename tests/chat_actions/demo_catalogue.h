@@ -12,6 +12,7 @@
 
 #include "actions/catalogue.h"
 #include "actions/vocabulary/vocabulary.h"
+#include "doc/acting_person.h"
 #include "doc/seed.h"
 
 namespace chat::test {
@@ -20,6 +21,9 @@ using orvo_actions::action::OperationType;
 using orvo_actions::resource::ActionArguments;
 
 inline constexpr std::int64_t demo_now = 1782477600;
+
+// The local person applying the tests' set-up actions.
+inline doc::ActingPerson const as_me{"u_me", {}};
 
 struct DemoCatalogue : ::testing::Test {
     crdt::Document doc;

@@ -34,8 +34,8 @@ TEST(ChatAppDispatch, PendingReportKeepsTheFirstBeforeHeadsAndTheLatestDescripti
     orvo_ui::bound_dispatch::DispatchBinding binding(d.doc, history);
     d.app.take_pending_report();
     auto before = d.doc.heads();
-    d.app.dispatch_chat_action(d.doc, message("c_crit", "m_a", "u_me", "one"));
-    d.app.dispatch_chat_action(d.doc, action::PinMessage{"c_crit", "m_a", false});
+    ASSERT_TRUE(d.app.dispatch_chat_action(d.doc, message("c_crit", "m_a", "u_me", "one")));
+    ASSERT_TRUE(d.app.dispatch_chat_action(d.doc, action::PinMessage{"c_crit", "m_a", false}));
     auto report = d.app.take_pending_report();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->before, before);
@@ -53,10 +53,49 @@ TEST(ChatAppDispatch, DispatchAppliesThroughTheExecutorAndRefusalsLeaveNoReport)
 {
     Demo d;
     d.app.take_pending_report();
-    d.app.dispatch_chat_action(d.doc, message("c_crit", "m_b", "u_me", "hello"));
+    ASSERT_TRUE(d.app.dispatch_chat_action(d.doc, message("c_crit", "m_b", "u_me", "hello")));
     d.app.sync(d.doc);
     EXPECT_TRUE(has_message(d.app, "m_b"));
     EXPECT_TRUE(d.app.take_pending_report());
+}
+
+TEST(ChatAppDispatch, ARefusalComesBackWithTheDocumentsReasonAndLeavesNoReport)
+{
+    Demo d;
+    d.app.local_identity.former_ids = {"u_old"};
+    d.app.local_identity.id = "u_new"; // as the presence context renames the local person
+    struct Row {
+        char const* name;
+        ChatAction action;
+        std::optional<std::string> refusal;
+    };
+    Row const rows[] = {
+        {"an ordinary send", message("c_crit", "m_x", "u_new", "hi"), std::nullopt},
+        {"another's message", action::EditMessage{"c_crit", "m_concept", "mine now", 1},
+         "only the author can change this message"},
+        {"u_me's message, not one of its ids here", action::DeleteMessage{"c_crit", "m_me2"},
+         "only the author can change this message"},
+        {"a taken channel id", action::CreateChannel{"ws_orvo", "", "c_crit", "crit", ChannelKind::Text},
+         "that id is already in use"},
+        {"a deleted channel", message("c_gone", "m_y", "u_new", "hi"), "conversation no longer exists"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        d.app.take_pending_report();
+        auto const heads = d.doc.heads();
+        auto const dispatched = d.app.dispatch_chat_action(d.doc, row.action);
+        if (!row.refusal) {
+            EXPECT_TRUE(dispatched) << dispatched.error();
+            continue;
+        }
+        ASSERT_FALSE(dispatched);
+        EXPECT_EQ(dispatched.error(), *row.refusal);
+        EXPECT_EQ(d.doc.heads(), heads);
+        EXPECT_FALSE(d.app.take_pending_report());
+    }
+    d.app.local_identity.former_ids = {"u_old", "u_me"};
+    EXPECT_TRUE(d.app.dispatch_chat_action(d.doc, action::DeleteMessage{"c_crit", "m_me2"}))
+        << "the local person's messages stay its own under a new id";
 }
 
 TEST(ChatAppDispatch, RegisteredDecoderRunsChatActions)
@@ -71,6 +110,12 @@ TEST(ChatAppDispatch, RegisteredDecoderRunsChatActions)
     ASSERT_TRUE(ran) << ran.error();
     d.app.sync(d.doc);
     EXPECT_TRUE(has_message(d.app, "m_c"));
+
+    // A decoded action comes with no person, so it changes nobody's message.
+    auto edit = encode_chat_action(action::EditMessage{"c_crit", "m_c", "rewritten", 1});
+    auto refused = registry.dispatch({edit.kind, edit.json, OperationType::Ordinary}, transport, d.doc);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("only the author can change this message"), std::string::npos) << refused.error();
 
     auto bad = registry.decode({"chat.action", "{\"Nope\":{}}", OperationType::Ordinary});
     ASSERT_FALSE(bad);

@@ -9,6 +9,9 @@
 
 namespace chat::testing {
 
+// The demo's local person, applying the tests' set-up actions.
+inline doc::ActingPerson const as_me{"u_me", {}};
+
 inline bool has_message(ChatApp const& app, std::string_view id)
 {
     return std::any_of(app.model.messages.begin(), app.model.messages.end(), [&](auto const& m) { return m.id == id; });

@@ -53,6 +53,38 @@ TEST(ChatAppSync, ScreenshotAppSeedsTheDemoAndNeverWritesPresence)
     EXPECT_EQ(me->name, "You");
 }
 
+TEST(ChatAppSync, PresenceIsOnlineWhileRunningAndOfflineOnceTheWindowCloses)
+{
+    auto const status = [](crdt::Document const& doc, std::string_view id) {
+        auto const people = list_people(doc);
+        auto const* person = find_person(people, id);
+        return person ? std::optional(person->presence) : std::nullopt;
+    };
+    struct Row {
+        char const* name;
+        bool interactive;
+        std::optional<Presence> running, closed;
+    };
+    Row const rows[] = {
+        {"the window", true, Presence::Online, Presence::Offline},
+        // The screenshot's demo person keeps the seed's presence.
+        {"a screenshot", false, Presence::Online, Presence::Online},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        crdt::Document doc;
+        ChatApp app;
+        app.interactive = row.interactive;
+        app.sync(doc);
+        EXPECT_EQ(status(doc, "u_me"), row.running);
+        app.closing(doc);
+        EXPECT_EQ(status(doc, "u_me"), row.closed);
+        if (!row.interactive) continue;
+        app.sync(doc); // started again
+        EXPECT_EQ(status(doc, "u_me"), Presence::Online);
+    }
+}
+
 TEST(ChatAppSync, StarterHintSeedsTheStarterForTheDemoIdentity)
 {
     crdt::Document doc;
@@ -83,13 +115,14 @@ TEST(ChatAppSync, DeletingTheOpenChannelMovesToTheFirstTextChannelOrKeepsTheId)
     ASSERT_EQ(app.current_channel, "c_crit");
     ASSERT_TRUE(app.open_thread);
 
-    doc::apply_chat_action(doc, action::DeleteChannel{"c_crit"});
+    ASSERT_TRUE(doc::apply_chat_action(doc, action::DeleteChannel{"c_crit"}, as_me));
     app.sync(doc);
     EXPECT_EQ(app.current_channel, "c_general");
     EXPECT_FALSE(app.open_thread) << "the thread's root went with its channel";
 
     // A workspace with no text channel left keeps the deleted id and shows nothing.
-    for (auto id : {"c_general", "c_frontend", "c_random"}) doc::apply_chat_action(doc, action::DeleteChannel{id});
+    for (auto id : {"c_general", "c_frontend", "c_random"})
+        ASSERT_TRUE(doc::apply_chat_action(doc, action::DeleteChannel{id}, as_me));
     app.sync(doc);
     EXPECT_EQ(app.current_channel, "c_general");
     EXPECT_TRUE(app.model.messages.empty());
@@ -104,7 +137,7 @@ TEST(ChatAppSync, ReadMarkingFollowsTheLatestMessageOnly)
     EXPECT_EQ(read_marker(doc, "c_crit", "u_me"), 8) << "the open channel is marked read on the first frame";
 
     app.follow_latest = false;
-    doc::apply_chat_action(doc, message("c_crit", "m_new", "u_nell", "scrolled away"));
+    ASSERT_TRUE(doc::apply_chat_action(doc, message("c_crit", "m_new", "u_nell", "scrolled away"), as_me));
     app.sync(doc);
     EXPECT_EQ(read_marker(doc, "c_crit", "u_me"), 8);
     EXPECT_EQ(app.model.unread_count("c_crit"), 0) << "the open channel never shows a count";
@@ -120,7 +153,7 @@ TEST(ChatAppSync, UnreadCountsOfOtherChannels)
     ChatApp app;
     app.sync(doc);
     EXPECT_EQ(app.model.unread_count("c_general"), 1);
-    doc::apply_chat_action(doc, message("c_general", "m_g2", "u_nell", "second"));
+    ASSERT_TRUE(doc::apply_chat_action(doc, message("c_general", "m_g2", "u_nell", "second"), as_me));
     app.sync(doc);
     EXPECT_EQ(app.model.unread_count("c_general"), 2);
     EXPECT_EQ(app.model.unread_count("c_crit"), 0);
@@ -145,7 +178,7 @@ TEST(ChatAppSync, WorkspacePeopleIncludeReactorsMentionedAndTheLocalPerson)
     // Somebody only mentioned in a message there is counted.
     auto send = message("c_ideas", "m_ment", "u_me", "hi @Pia Lund");
     send.mentions.push_back(Mention{"u_pia", 3, 9, false});
-    doc::apply_chat_action(doc, send);
+    ASSERT_TRUE(doc::apply_chat_action(doc, send, as_me));
     app.sync(doc);
     EXPECT_EQ(ids_of(app.model.workspace_people), (std::vector<std::string>{"u_pia", "u_me"}))
         << "sorted by name: \"Pia Lund\" before \"You\"";
@@ -201,7 +234,7 @@ TEST(ChatAppSync, ChangesThatTouchNoMessageCopyNoMessages)
     EXPECT_EQ(app.model.messages_revision, revision) << "a draft keystroke re-reads no message";
     EXPECT_EQ(app.model.workspace_people, people);
 
-    app.dispatch_chat_action(doc, message("c_crit", "m_new", "u_stranger", "hello"));
+    ASSERT_TRUE(app.dispatch_chat_action(doc, message("c_crit", "m_new", "u_stranger", "hello")));
     app.sync(doc);
     EXPECT_GT(app.model.messages_revision, revision);
     EXPECT_EQ(app.model.messages.back().id, "m_new");

@@ -213,3 +213,64 @@ TEST(AttachmentFlow, TheAttachmentKindFollowsWhatTheImportFound)
     };
     for (auto const& test : cases) EXPECT_EQ(attachment_for(test.file), test.expected) << test.file.name;
 }
+
+TEST(AttachmentFlow, APostTheDocumentRefusesIsAFailedImportNotAShare)
+{
+    Picker p;
+    auto path = p.box.write("a.txt", "a");
+    pick_file(p.app, PickerFile {path.string(), "a.txt", 1, false});
+    // The conversation goes while the file is read; the answer then has nowhere to post.
+    ASSERT_TRUE(p.app.dispatch_chat_action(p.doc, action::DeleteChannel {"c_crit"}));
+    ASSERT_TRUE(p.imported());
+    EXPECT_EQ(p.app.attachment_notice, "Attachment import failed: conversation no longer exists");
+    EXPECT_TRUE(p.with_attachments().empty());
+}
+
+TEST(AttachmentFlow, TheImportOperationTakesOnlyPathsInsideTheAttachDirectory)
+{
+    Picker p;
+    auto const secret = p.box.outside / "identity.key";
+    std::ofstream(secret) << "private";
+    p.box.write("notes/plan.txt", "plan");
+    fs::create_symlink(secret, p.box.workspace / "key-link.txt");
+    fs::create_directory_symlink(p.box.outside, p.box.workspace / "outside-link");
+    fs::create_directories(p.box.root / "workspace-twin");
+    std::ofstream(p.box.root / "workspace-twin" / "x.txt") << "twin";
+
+    auto const outside = OperationAnswer::fail("attachment path is outside the attachment directory");
+    struct Row {
+        std::string path;
+        OperationAnswer answer;
+        std::optional<std::string> notice; // after the import ran
+    };
+    auto const ws = p.box.workspace.string();
+    Row const rows[] = {
+        {secret.string(), outside, {}},
+        {ws + "/../outside/identity.key", outside, {}},
+        {"../outside/identity.key", outside, {}},
+        {(p.box.root / "workspace-twin" / "x.txt").string(), outside, {}},
+        {ws, outside, {}},
+        {ws + "/notes/..", outside, {}},
+        {"/etc/passwd", outside, {}},
+        // Inside by their text, but a link is not followed when the file is opened.
+        {ws + "/key-link.txt", OperationAnswer::handled(), "Attachment import failed: file is not shareable or exceeds 32 MiB"},
+        {ws + "/outside-link/identity.key", OperationAnswer::handled(),
+         "Attachment import failed: file is not shareable or exceeds 32 MiB"},
+        {"notes/plan.txt", OperationAnswer::handled(), "Attachment shared"},
+        {ws + "/notes/./../notes/plan.txt", OperationAnswer::handled(), "Attachment shared"},
+    };
+    auto const effect = orvo_actions::action::OperationType::Effect;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.path);
+        p.app.attachment_notice.reset();
+        auto const op = encode_chat_operation(operation::ImportAttachment {"c_general", row.path});
+        EXPECT_EQ(p.app.handle_operation(effect, op.kind, op.json, p.doc), row.answer);
+        ASSERT_TRUE(p.imported());
+        EXPECT_EQ(p.app.attachment_notice, row.notice);
+    }
+    p.app.current_channel = "c_general";
+    p.app.sync(p.doc);
+    auto const shared = p.with_attachments();
+    ASSERT_EQ(shared.size(), 2u);
+    for (auto const* message : shared) EXPECT_EQ(attachment_name(*message->attachment), "plan.txt");
+}

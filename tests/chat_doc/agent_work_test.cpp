@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         create_channel(doc, "c", {"ws", "", "c", "", ChannelKind::Text, 0});
-        apply_chat_action(doc, action::SendMessage{"c", "m", "u_bot", 1, ""});
-        apply_chat_action(doc, action::SendMessage{"c", "m_said", "u_bot", 2, "already said"});
+        must_apply(doc, action::SendMessage{"c", "m", "u_bot", 1, ""});
+        must_apply(doc, action::SendMessage{"c", "m_said", "u_bot", 2, "already said"});
     }
 
     crdt::ObjId message(std::string_view id = "m") { return find_message(doc, "c", id).value().message; }
@@ -43,7 +43,7 @@ protected:
 
     void set(AgentWork const& work, std::optional<std::string> say = std::nullopt, std::string msg = "m")
     {
-        apply_chat_action(doc, action::SetAgentWork{"c", msg, work, say});
+        must_apply(doc, action::SetAgentWork{"c", msg, work, say});
     }
 
     crdt::Document doc;

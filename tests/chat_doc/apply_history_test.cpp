@@ -34,9 +34,10 @@ TEST_P(RepeatedAction, SecondApplicationWritesNothing)
 {
     crdt::Document doc;
     seed_demo(doc);
-    apply_chat_action(doc, GetParam().action);
+    must_apply(doc, GetParam().action);
     auto const heads = doc.heads();
-    apply_chat_action(doc, GetParam().action);
+    // A second send is refused (its id is taken); either way nothing is written.
+    (void)apply_chat_action(doc, GetParam().action, me);
     EXPECT_EQ(doc.heads(), heads);
 }
 
@@ -67,14 +68,15 @@ TEST_P(ActionWithoutEffect, LeavesTheDocumentUntouched)
     crdt::Document doc;
     seed_demo(doc);
     auto const heads = doc.heads();
-    apply_chat_action(doc, GetParam().action);
+    // Edits of a message that is not there are refused, the rest accepted; none writes.
+    (void)apply_chat_action(doc, GetParam().action, me);
     EXPECT_EQ(doc.heads(), heads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, ActionWithoutEffect, testing::Values(
     ActionCase{"edit_unknown_message", action::EditMessage{"c_crit", "m_gone", "x", 1}},
     ActionCase{"edit_in_wrong_channel", action::EditMessage{"c_general", "m_me1", "x", 1}},
-    ActionCase{"edit_same_text", action::EditMessage{"c_crit", "m_tomas", "Dropping the transport notes here so they don't get lost.", 1}},
+    ActionCase{"edit_same_text", action::EditMessage{"c_crit", "m_me2", "That's the one. Starting a huddle to walk through the grid — jump in.", 1}},
     ActionCase{"delete_unknown_message", action::DeleteMessage{"c_crit", "m_gone"}},
     ActionCase{"react_to_unknown_message", action::AddReaction{"c_crit", "m_gone", "👍", "u_me"}},
     ActionCase{"react_twice", action::AddReaction{"c_crit", "m_open", "🎉", "u_rune"}},

@@ -6,6 +6,7 @@
 #include "doc/message_index.h"
 #include "doc/messages.h"
 #include "doc/read.h"
+#include "doc/refusals.h"
 #include "doc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ protected:
     void SetUp() override
     {
         create_channel(doc, "c", {"ws", "", "c", "", ChannelKind::Text, 0});
-        apply_chat_action(doc, action::SendMessage{"c", "m1", "u_a", 100, "first draft"});
-        apply_chat_action(doc, action::SendMessage{"c", "m2", "u_b", 101, "second", "m1"});
+        must_apply(doc, action::SendMessage{"c", "m1", "u_me", 100, "first draft"});
+        must_apply(doc, action::SendMessage{"c", "m2", "u_b", 101, "second", "m1"});
     }
 
     crdt::ObjId message(std::string_view id) { return find_message(doc, "c", id).value().message; }
@@ -46,8 +47,8 @@ protected:
 
 TEST_F(MessageMembers, EditKeepsEachReplacedTextInHistory)
 {
-    apply_chat_action(doc, action::EditMessage{"c", "m1", "final draft", 200});
-    apply_chat_action(doc, action::EditMessage{"c", "m1", "final draft!", 300});
+    must_apply(doc, action::EditMessage{"c", "m1", "final draft", 200});
+    must_apply(doc, action::EditMessage{"c", "m1", "final draft!", 300});
     auto const m = message("m1");
     EXPECT_EQ(read_text(doc, m, "text"), "final draft!");
     EXPECT_EQ(read_boolean(doc, m, "edited"), true);
@@ -61,7 +62,7 @@ TEST_F(MessageMembers, EditKeepsEachReplacedTextInHistory)
 
 TEST_F(MessageMembers, EditWithUnchangedTextLeavesEditedUnset)
 {
-    apply_chat_action(doc, action::EditMessage{"c", "m1", "first draft", 200});
+    must_apply(doc, action::EditMessage{"c", "m1", "first draft", 200});
     EXPECT_EQ(read_boolean(doc, message("m1"), "edited"), false);
     EXPECT_EQ(doc.length(object_at(doc, message("m1"), "history")), 0u);
 }
@@ -71,7 +72,7 @@ TEST_F(MessageMembers, EditRepairsAMessageWithoutTextOrHistory)
     auto const m = message("m1");
     must(doc.put(m, "text", str("a string, not a text")));
     must(doc.delete_key(m, "history"));
-    apply_chat_action(doc, action::EditMessage{"c", "m1", "new", 5});
+    must_apply(doc, action::EditMessage{"c", "m1", "new", 5});
     EXPECT_EQ(read_text(doc, m, "text"), "new");
     auto const history = object_at(doc, m, "history");
     ASSERT_EQ(doc.length(history), 1u);
@@ -80,18 +81,59 @@ TEST_F(MessageMembers, EditRepairsAMessageWithoutTextOrHistory)
 
 TEST_F(MessageMembers, DeleteRemovesOnlyThatMessage)
 {
-    apply_chat_action(doc, action::DeleteMessage{"c", "m1"});
+    must_apply(doc, action::DeleteMessage{"c", "m1"});
     EXPECT_EQ(message_ids(doc, "c"), std::vector<std::string>{"m2"}); // its reply stays
+}
+
+TEST_F(MessageMembers, OnlyTheAuthorEditsOrDeletesAndOthersAreRefused)
+{
+    // "m1" is by u_me; the local person may have changed id since writing it.
+    ActingPerson const renamed{"u_new", {"u_old", "u_me"}};
+    ActingPerson const other{"u_b", {}};
+    ActingPerson const nobody{};
+    struct Row {
+        char const* name;
+        ChatAction action;
+        ActingPerson by;
+        std::optional<std::string> refusal; // nothing: accepted
+    };
+    std::string const author_only(only_the_author);
+    std::vector<Row> const rows{
+        {"edit by the author", action::EditMessage{"c", "m1", "mine", 9}, me, {}},
+        {"edit by a former id", action::EditMessage{"c", "m1", "mine", 9}, renamed, {}},
+        {"edit by another person", action::EditMessage{"c", "m1", "theirs", 9}, other, author_only},
+        {"edit by nobody", action::EditMessage{"c", "m1", "theirs", 9}, nobody, author_only},
+        {"edit of a vanished message", action::EditMessage{"c", "m_gone", "x", 9}, me, "message no longer exists"},
+        {"delete by another person", action::DeleteMessage{"c", "m1"}, other, author_only},
+        {"delete of another's message", action::DeleteMessage{"c", "m2"}, me, author_only},
+        {"delete by a former id", action::DeleteMessage{"c", "m1"}, renamed, {}},
+        {"delete of a vanished message", action::DeleteMessage{"c", "m_gone"}, other, {}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        crdt::Document fork = doc.fork();
+        auto const heads = fork.heads();
+        auto const applied = apply_chat_action(fork, row.action, row.by);
+        if (!row.refusal) {
+            EXPECT_TRUE(applied) << applied.error();
+            bool const vanished = std::string_view(row.name).ends_with("vanished message");
+            EXPECT_EQ(fork.heads() != heads, !vanished) << "an accepted change is written";
+            continue;
+        }
+        ASSERT_FALSE(applied);
+        EXPECT_EQ(applied.error(), *row.refusal);
+        EXPECT_EQ(fork.heads(), heads) << "a refusal writes nothing";
+    }
 }
 
 TEST_F(MessageMembers, ReactionsAreOnePerPersonAndEmojiInInsertionOrder)
 {
-    apply_chat_action(doc, action::AddReaction{"c", "m1", "👍", "u_a"});
-    apply_chat_action(doc, action::AddReaction{"c", "m1", "🎉", "u_a"});
-    apply_chat_action(doc, action::AddReaction{"c", "m1", "👍", "u_b"});
-    apply_chat_action(doc, action::AddReaction{"c", "m1", "👍", "u_a"});
+    must_apply(doc, action::AddReaction{"c", "m1", "👍", "u_a"});
+    must_apply(doc, action::AddReaction{"c", "m1", "🎉", "u_a"});
+    must_apply(doc, action::AddReaction{"c", "m1", "👍", "u_b"});
+    must_apply(doc, action::AddReaction{"c", "m1", "👍", "u_a"});
     EXPECT_EQ(reactions("m1"), (std::vector<Reaction>{{"👍", "u_a"}, {"🎉", "u_a"}, {"👍", "u_b"}}));
-    apply_chat_action(doc, action::RemoveReaction{"c", "m1", "👍", "u_a"});
+    must_apply(doc, action::RemoveReaction{"c", "m1", "👍", "u_a"});
     EXPECT_EQ(reactions("m1"), (std::vector<Reaction>{{"🎉", "u_a"}, {"👍", "u_b"}}));
 }
 
@@ -103,24 +145,24 @@ TEST_F(MessageMembers, ReactionMatchingReadsMissingFieldsAsEmpty)
     must(doc.put(entry, "emoji", str("👀")));
     // An entry without "user" matches the empty user.
     EXPECT_EQ(find_reaction(doc, list, "👀", ""), 1u);
-    apply_chat_action(doc, action::AddReaction{"c", "m1", "👀", ""});
+    must_apply(doc, action::AddReaction{"c", "m1", "👀", ""});
     EXPECT_EQ(doc.length(list), 2u);
-    apply_chat_action(doc, action::RemoveReaction{"c", "m1", "👀", ""});
+    must_apply(doc, action::RemoveReaction{"c", "m1", "👀", ""});
     EXPECT_EQ(doc.length(list), 1u);
 }
 
 TEST_F(MessageMembers, AddReactionCreatesAMissingList)
 {
     must(doc.delete_key(message("m2"), "reactions"));
-    apply_chat_action(doc, action::AddReaction{"c", "m2", "🔥", "u_a"});
+    must_apply(doc, action::AddReaction{"c", "m2", "🔥", "u_a"});
     EXPECT_EQ(reactions("m2"), (std::vector<Reaction>{{"🔥", "u_a"}}));
 }
 
 TEST_F(MessageMembers, PinAndUnpin)
 {
-    apply_chat_action(doc, action::PinMessage{"c", "m1", true});
+    must_apply(doc, action::PinMessage{"c", "m1", true});
     EXPECT_EQ(read_boolean(doc, message("m1"), "pinned"), true);
-    apply_chat_action(doc, action::PinMessage{"c", "m1", false});
+    must_apply(doc, action::PinMessage{"c", "m1", false});
     EXPECT_EQ(read_boolean(doc, message("m1"), "pinned"), false);
 }
 
@@ -150,9 +192,9 @@ TEST_F(MessageMembers, InsertMessageIgnoresAnExistingId)
 TEST(MarkRead, WritesTheMarkerWhenItChanges)
 {
     crdt::Document doc;
-    apply_chat_action(doc, action::MarkRead{"c", "u_a", 3});
+    must_apply(doc, action::MarkRead{"c", "u_a", 3});
     EXPECT_EQ(read_integer(doc, path(doc, {"read", "u_a"}), "c"), 3);
-    apply_chat_action(doc, action::MarkRead{"c", "u_a", 0});
+    must_apply(doc, action::MarkRead{"c", "u_a", 0});
     EXPECT_EQ(read_integer(doc, path(doc, {"read", "u_a"}), "c"), 0);
 }
 

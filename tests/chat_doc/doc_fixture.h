@@ -4,6 +4,7 @@
 // the code under test) and a few structural reads.
 
 #include "crdt/document.h"
+#include "doc/apply.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,16 @@ inline void must(base::Result<void> result)
 }
 
 inline crdt::ObjId const root = crdt::Document::root();
+
+// The person most fixtures act as; their messages are written by "u_me".
+inline ActingPerson const me{"u_me", {}};
+
+// Applies an action the test expects to be accepted.
+inline void must_apply(crdt::Document& doc, ChatAction const& action, ActingPerson const& by = me)
+{
+    auto const applied = apply_chat_action(doc, action, by);
+    EXPECT_TRUE(applied) << applied.error();
+}
 
 inline crdt::ScalarValue str(std::string_view text) { return crdt::ScalarValue{std::string(text)}; }
 inline crdt::ScalarValue num(std::int64_t value) { return crdt::ScalarValue{value}; }

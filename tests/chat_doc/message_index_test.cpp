@@ -21,15 +21,16 @@ crdt::Document with_channel()
     return doc;
 }
 
-void send(crdt::Document& doc, std::string id)
+// Whether the message went in; a taken id is refused.
+bool send(crdt::Document& doc, std::string id)
 {
-    apply_chat_action(doc, action::SendMessage{"c", std::move(id), "u", 1, "text"});
+    return apply_chat_action(doc, action::SendMessage{"c", std::move(id), "u", 1, "text"}, me).has_value();
 }
 
 TEST(MessageIndex, SeesMessagesWrittenBehindItsBack)
 {
     auto doc = with_channel();
-    send(doc, "m1");
+    EXPECT_TRUE(send(doc, "m1"));
     EXPECT_TRUE(message_exists(doc, "m1"));
 
     // A message appended straight through the engine, in another channel.
@@ -37,13 +38,13 @@ TEST(MessageIndex, SeesMessagesWrittenBehindItsBack)
     auto const raw = must(doc.insert_object(list, 0, crdt::ObjType::Map));
     must(doc.put(raw, "id", str("m_raw")));
     EXPECT_TRUE(message_exists(doc, "m_raw"));
-    send(doc, "m_raw");
+    EXPECT_FALSE(send(doc, "m_raw"));
     EXPECT_EQ(message_ids(doc, "c"), std::vector<std::string>{"m1"});
 
     // A message removed straight through the engine frees its id.
     must(doc.delete_index(path(doc, {"messages", "c"}), 0));
     EXPECT_FALSE(message_exists(doc, "m1"));
-    send(doc, "m1");
+    EXPECT_TRUE(send(doc, "m1"));
     EXPECT_EQ(message_ids(doc, "c"), std::vector<std::string>{"m1"});
 
     // An id rewritten in place.
@@ -56,11 +57,11 @@ TEST(MessageIndex, KeepsDocumentsApart)
 {
     auto first = with_channel();
     auto second = with_channel();
-    send(first, "m1");
-    send(second, "m2");
-    send(first, "m2");
-    send(second, "m1");
-    send(first, "m1");
+    EXPECT_TRUE(send(first, "m1"));
+    EXPECT_TRUE(send(second, "m2"));
+    EXPECT_TRUE(send(first, "m2"));
+    EXPECT_TRUE(send(second, "m1"));
+    EXPECT_FALSE(send(first, "m1"));
     EXPECT_EQ(message_ids(first, "c"), (std::vector<std::string>{"m1", "m2"}));
     EXPECT_EQ(message_ids(second, "c"), (std::vector<std::string>{"m2", "m1"}));
 }
@@ -68,8 +69,10 @@ TEST(MessageIndex, KeepsDocumentsApart)
 TEST(MessageIndex, BurstOfSendsStaysExact)
 {
     auto doc = with_channel();
+    int accepted = 0;
     for (int i = 0; i < 50; ++i)
-        send(doc, "m" + std::to_string(i % 25));
+        accepted += send(doc, "m" + std::to_string(i % 25)) ? 1 : 0;
+    EXPECT_EQ(accepted, 25);
     EXPECT_EQ(message_ids(doc, "c").size(), 25u);
 }
 

@@ -191,6 +191,22 @@ TEST(Seeding, EitherSeedOnASeededDocumentChangesNothing)
     EXPECT_EQ(table_size(doc, "channels"), 2u);
 }
 
+TEST(Seeding, EveryChannelOfEitherSeedHasItsMessageList)
+{
+    for (bool const demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "starter");
+        crdt::Document doc;
+        if (demo)
+            seed_demo(doc);
+        else
+            seed_starter(doc, "u_me", "You", "YU");
+        auto const places = channel_places(doc);
+        ASSERT_FALSE(places.empty());
+        for (auto const& place : places)
+            EXPECT_TRUE(read_list(doc, path(doc, {"messages"}), place.id)) << place.id;
+    }
+}
+
 TEST(Seeding, SeededFlagOfAnotherKindIsNotSeeded)
 {
     crdt::Document doc;
@@ -220,7 +236,8 @@ TEST(Seeding, StarterWorkspaceForTheLocalPerson)
     EXPECT_EQ(read_string(doc, path(doc, {"channels", "c_lounge"}), "kind"), "voice");
     EXPECT_EQ(read_integer(doc, path(doc, {"categories", "cat_home_voice"}), "order"), 1);
     EXPECT_EQ(doc.length(path(doc, {"voice", "c_lounge"})), 0u);
-    EXPECT_FALSE(has_key(doc, root, "messages"));
+    EXPECT_EQ(doc.keys(path(doc, {"messages"})), (std::vector<std::string>{"c_general", "c_lounge"}))
+        << "each channel comes with its empty message list";
 }
 
 } // namespace

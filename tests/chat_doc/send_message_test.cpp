@@ -3,6 +3,7 @@
 #include "doc/apply.h"
 #include "doc/create.h"
 #include "doc/read.h"
+#include "doc/refusals.h"
 #include "doc/records/record_json.h"
 #include "doc_fixture.h"
 
@@ -24,9 +25,9 @@ crdt::Document send_fixture()
     crdt::Document doc;
     create_channel(doc, "c_a", {"ws", "", "a", "", ChannelKind::Text, 0});
     create_channel(doc, "c_b", {"ws", "", "b", "", ChannelKind::Text, 1});
-    apply_chat_action(doc, action::SendMessage{"c_a", "m_root", "u_me", 1, "root"});
-    apply_chat_action(doc, action::SendMessage{"c_a", "m_reply", "u_me", 2, "reply", "m_root"});
-    apply_chat_action(doc, action::SendMessage{"c_b", "m_elsewhere", "u_me", 3, "other"});
+    must_apply(doc, action::SendMessage{"c_a", "m_root", "u_me", 1, "root"});
+    must_apply(doc, action::SendMessage{"c_a", "m_reply", "u_me", 2, "reply", "m_root"});
+    must_apply(doc, action::SendMessage{"c_b", "m_elsewhere", "u_me", 3, "other"});
     return doc;
 }
 
@@ -52,7 +53,8 @@ TEST_P(SendValidation, AcceptsOrDropsTheMessage)
     c.change(send);
     auto const before = message_ids(doc, send.channel);
     auto const heads = doc.heads();
-    apply_chat_action(doc, send);
+    auto const applied = apply_chat_action(doc, send, me);
+    EXPECT_EQ(applied.has_value(), c.accepted);
     auto const after = message_ids(doc, send.channel);
     if (c.accepted) {
         ASSERT_EQ(after.size(), before.size() + 1);
@@ -117,6 +119,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, SendValidation, testing::Values(
     SendCase{"file_over_32_mib", with_attachment(file(mib32 + 1)), false}),
     [](auto const& info) { return std::string(info.param.name); });
 
+TEST(SendMessage, ARefusalNamesTheFirstFailedCheck)
+{
+    struct Row {
+        char const* name;
+        std::function<void(action::SendMessage&)> change;
+        std::string reason;
+    };
+    std::vector<Row> const rows{
+        {"deleted channel", [](auto& s) { s.channel = "c_gone"; s.text = std::string(70000, 'x'); },
+         "conversation no longer exists"},
+        {"malformed id", with_id("m 1"), "the message id is not 1 to 128 letters, digits, \"_\" or \"-\""},
+        {"id in use", with_id("m_elsewhere"), std::string(id_in_use)},
+        {"text too long", with_text(65537), "the text is longer than 65,536 bytes"},
+        {"attachment name", with_attachment(image("a\nb.png", blob, 1, 1)),
+         "the attachment's name is empty, longer than 255 bytes or holds control characters"},
+        {"attachment reference", with_attachment(image("a.png", "orvo-demo://x", 1, 1)),
+         "the attachment does not name shared content"},
+        {"attachment size", with_attachment(file(0)),
+         "the attachment is empty, over 32 MiB or wider or taller than 16384 pixels"},
+        {"reply to a reply", with_parent("m_reply"), "a reply cannot be answered; threads are one level deep"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto doc = send_fixture();
+        auto send = valid_send();
+        row.change(send);
+        auto const applied = apply_chat_action(doc, send, me);
+        ASSERT_FALSE(applied);
+        EXPECT_EQ(applied.error(), row.reason);
+    }
+}
+
 TEST(SendMessage, WritesTheCompleteRecord)
 {
     auto doc = send_fixture();
@@ -126,7 +160,7 @@ TEST(SendMessage, WritesTheCompleteRecord)
     send.mentions = {Mention{"u_nell", 3, 5, false}, Mention{"u_bot", 0, 2, true}};
     send.reference = ResourceRef{"doc", "d1", "Design doc", std::nullopt};
     send.attachment = VideoAttachment{"clip.webm", blob, 1280, 720, 4096};
-    apply_chat_action(doc, send);
+    must_apply(doc, send);
 
     auto const list = path(doc, {"messages", "c_a"});
     auto const m = object_at(doc, list, doc.length(list) - 1);
@@ -166,7 +200,7 @@ TEST(SendMessage, WritesTheCompleteRecord)
 TEST(SendMessage, TopLevelMessageStoresEmptyParentAndNoOptionalKeys)
 {
     auto doc = send_fixture();
-    apply_chat_action(doc, valid_send());
+    must_apply(doc, valid_send());
     auto const list = path(doc, {"messages", "c_a"});
     auto const m = object_at(doc, list, doc.length(list) - 1);
     EXPECT_EQ(read_string(doc, m, "parent"), "");
@@ -193,7 +227,7 @@ TEST(SendMessage, AttachmentFormsStoreOnlyTheirFields)
         auto send = valid_send();
         send.id = "m_att" + std::to_string(n++);
         send.attachment = row.attachment;
-        apply_chat_action(doc, send);
+        must_apply(doc, send);
         auto const list = path(doc, {"messages", "c_a"});
         auto const attachment = object_at(doc, object_at(doc, list, doc.length(list) - 1), "attachment");
         EXPECT_EQ(read_string(doc, attachment, "kind"), row.kind);

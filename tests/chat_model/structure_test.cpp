@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doc_builder.h"
 #include "model/structure.h"
 
@@ -117,6 +119,41 @@ TEST(ModelStructure, FieldsAndDefaults)
                                     {.id = "c_capital", .kind = ChannelKind::Text},
                                     {.id = "c_voice", .workspace = "ws_home", .category = "cat_home", .name = "lounge",
                                      .topic = "talk", .kind = ChannelKind::Voice, .order = 2, .archived = true}}));
+}
+
+TEST(ModelStructure, AChannelWhoseCategoryIsNotItsWorkspacesHasNone)
+{
+    DocBuilder b;
+    auto const category = [&](char const* id, char const* workspace) {
+        b.put(b.record("categories", id), "workspace", workspace);
+    };
+    category("cat_home", "ws_home");
+    category("cat_away", "ws_away");
+    b.put(b.record("categories", "cat_nowhere"), "name", "no workspace");
+    struct Row {
+        char const* channel;
+        char const* stored;   // the channel's "category"
+        char const* expected; // what the model shows
+    };
+    Row const rows[] = {
+        {"c_kept", "cat_home", "cat_home"},
+        {"c_none", "", ""},
+        {"c_deleted", "cat_deleted", ""},
+        {"c_other_workspace", "cat_away", ""},
+        {"c_category_without_workspace", "cat_nowhere", ""},
+    };
+    for (auto const& row : rows) {
+        auto const channel = b.record("channels", row.channel);
+        b.put(channel, "workspace", "ws_home");
+        b.put(channel, "category", row.stored);
+    }
+    auto const channels = list_channels(b.doc);
+    for (auto const& row : rows) {
+        auto const found = std::find_if(channels.begin(), channels.end(),
+                                        [&](Channel const& c) { return c.id == row.channel; });
+        ASSERT_NE(found, channels.end()) << row.channel;
+        EXPECT_EQ(found->category, row.expected) << row.channel;
+    }
 }
 
 TEST(ModelStructure, MissingOrMistypedTablesProjectEmpty)

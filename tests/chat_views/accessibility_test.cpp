@@ -61,7 +61,9 @@ TEST(Accessibility, HeadingAndLabelsFollowTheModel)
         EXPECT_EQ(with_inbox.children[i].label, without.children[i].label);
     }
 
-    doc::apply_chat_action(d.doc(), action::SendMessage {"c_crit", "m_stranger", "u_nobody", 1782475400, "hello", {}, {}, {}, {}});
+    ASSERT_TRUE(doc::apply_chat_action(
+        d.doc(), action::SendMessage {"c_crit", "m_stranger", "u_nobody", 1782475400, "hello", {}, {}, {}, {}},
+        doc::ActingPerson {"u_me", {}}));
     d.redraw();
     auto const tree = d.app->accessibility();
     auto const& items = child(tree, "message-list")->children;

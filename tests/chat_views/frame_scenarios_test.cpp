@@ -119,7 +119,7 @@ TEST(FrameScenarios, CollapsedCategoryHidesItsChannels)
 {
     Shot shot("");
     crdt::Document& doc = shot.frame->document();
-    shot.app->dispatch_chat_action(doc, action::SetCategoryCollapsed {"cat_acme_voice", true});
+    ASSERT_TRUE(shot.app->dispatch_chat_action(doc, action::SetCategoryCollapsed {"cat_acme_voice", true}));
     shot.redraw();
     EXPECT_TRUE(shot.has("chat.category-toggle:cat_acme_voice"));
     EXPECT_FALSE(shot.has("chat.voice-channel:c_huddle"));

@@ -21,7 +21,7 @@ struct Demo {
     Demo() { app.sync(doc); }
     void apply(ChatAction const& action)
     {
-        app.dispatch_chat_action(doc, action);
+        ASSERT_TRUE(app.dispatch_chat_action(doc, action));
         app.sync(doc);
     }
 };

@@ -170,7 +170,9 @@ TEST(TimelineLongConversation, AnEditedTextIsMeasuredAgain)
     ASSERT_EQ((extra_messages - 1) % 4, 3u);
     auto one_line = c.row_of(newest);
     ASSERT_TRUE(one_line);
-    doc::apply_chat_action(c.frame.document(), action::EditMessage{"c_crit", newest, "one\ntwo\nthree", 1782477000});
+    ASSERT_TRUE(doc::apply_chat_action(c.frame.document(),
+                                       action::EditMessage{"c_crit", newest, "one\ntwo\nthree", 1782477000},
+                                       doc::ActingPerson{"u_me", {}}));
     c.draw();
     auto three_lines = c.row_of(newest);
     ASSERT_TRUE(three_lines);

@@ -140,3 +140,31 @@ TEST_F(ToolTest, BadInputExitsOneWithOneLine)
     }
     EXPECT_FALSE(fs::exists(m_dir / "o"));
 }
+
+TEST_F(ToolTest, DumpWalksADocumentNestedDeeperThanTheCallStackGoes)
+{
+    // Maps and lists alternate, 30,000 levels below the root, with a text at the bottom.
+    constexpr int depth = 30000;
+    Document doc(*ActorId::from_hex("aa"));
+    ObjId at = ROOT;
+    std::string expected = "{";
+    for (int level = 0; level < depth; ++level) {
+        bool const map_here = level % 2 == 0; // the object `at` is a map on even levels
+        auto const type = level % 2 == 0 ? ObjType::List : ObjType::Map;
+        at = map_here ? *doc.put_object(at, "n", type) : *doc.insert_object(at, 0, type);
+        expected += map_here ? "\"n\":" : "";
+        expected += type == ObjType::List ? "[" : "{";
+    }
+    // `at` is a map at an even depth: give it a text.
+    auto const text = *doc.put_object(at, "t", ObjType::Text);
+    (void)doc.splice_text(text, 0, 0, "deep");
+    expected += "\"t\":\"deep\"";
+    for (int level = depth; level > 0; --level)
+        expected += level % 2 == 1 ? "]" : "}";
+    expected += "}\n";
+
+    auto const result = run("dump " + write("deep.automerge", doc.save()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.size(), expected.size());
+    EXPECT_TRUE(result.out == expected) << "the dump differs from the nesting written";
+}

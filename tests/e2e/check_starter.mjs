@@ -1,4 +1,5 @@
-// Reads a document written by a first start and checks the starter content with Automerge itself.
+// Reads a document written by a first start and a clean close, and checks the starter content
+// with Automerge itself.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
@@ -24,6 +25,9 @@ const users = Object.entries(doc.users ?? {});
 if (users.length !== 1) fail("expected the local person only, got " + users.length + " users");
 const [id, me] = users[0];
 if (!/^u_[0-9a-f]{16}$/.test(id)) fail("local person id " + id);
-if (me.status !== "online" || typeof me.name !== "string" || me.name.trim() === "") fail("user record " + JSON.stringify(me));
+// The window was closed cleanly, which takes the local person offline.
+if (me.status !== "offline" || typeof me.name !== "string" || me.name.trim() === "") fail("user record " + JSON.stringify(me));
+for (const channel of ["c_general", "c_lounge"])
+  if (!Array.isArray(doc.messages?.[channel])) fail("no message list for " + channel);
 if (!(Number(me.color_idx) >= 0 && Number(me.color_idx) < 8)) fail("colour index " + me.color_idx);
 console.log("ok");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window opens titled "Chat"; its close button and SIGTERM both end the app with status 0
-# and leave the document on disk.
+# and leave the document on disk, the local person offline.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -16,4 +16,5 @@ start_app
 wait_for_window >/dev/null
 kill -TERM "$APP_PID"
 expect_exit 0
+node "$(dirname "$0")/check_starter.mjs" "$DATA/workspace.automerge" >/dev/null
 echo "ok"

@@ -7,12 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,8 +30,6 @@ base::Result<crdt::Document> load_file(std::string const& path)
         return base::error(path + ": " + doc.error());
     return doc;
 }
-
-nlohmann::json to_json(crdt::Document const& doc, crdt::Value const& value);
 
 nlohmann::json scalar_json(crdt::ScalarValue const& scalar)
 {
@@ -47,33 +48,69 @@ nlohmann::json scalar_json(crdt::ScalarValue const& scalar)
     return std::visit(Visitor{}, scalar);
 }
 
-nlohmann::json object_json(crdt::Document const& doc, crdt::ObjectRef const& ref)
+// One value as compact JSON; text that is not UTF-8 is written with replacement characters.
+std::string leaf_text(nlohmann::json const& leaf)
 {
-    switch (ref.type) {
-    case crdt::ObjType::Text:
-        return doc.text(ref.id).value_or("");
-    case crdt::ObjType::List: {
-        auto out = nlohmann::json::array();
-        for (std::size_t i = 0; i < doc.length(ref.id); ++i)
-            out.push_back(to_json(doc, *doc.get(ref.id, i)));
-        return out;
-    }
-    case crdt::ObjType::Map:
-    case crdt::ObjType::Table: {
-        auto out = nlohmann::json::object(); // std::map underneath: keys come out sorted
-        for (auto const& key : doc.keys(ref.id))
-            out[key] = to_json(doc, *doc.get(ref.id, key));
-        return out;
-    }
-    }
-    return nullptr;
+    return leaf.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-nlohmann::json to_json(crdt::Document const& doc, crdt::Value const& value)
+// An open map or list and how far its members are written.
+struct OpenObject {
+    crdt::ObjectRef ref;
+    std::vector<std::string> keys; // a map's, sorted; empty for a list
+    std::size_t size = 0;
+    std::size_t next = 0;
+
+    bool is_map() const { return ref.type == crdt::ObjType::Map || ref.type == crdt::ObjType::Table; }
+};
+
+// Writes `top` as JSON with maps' keys sorted and texts as strings. The walk
+// keeps its own stack: a document can nest deeper than the call stack goes.
+void write_json(std::ostream& out, crdt::Document const& doc, crdt::ObjectRef const& top)
 {
-    if (auto const* ref = std::get_if<crdt::ObjectRef>(&value))
-        return object_json(doc, *ref);
-    return scalar_json(std::get<crdt::ScalarValue>(value));
+    std::vector<OpenObject> open;
+    auto enter = [&](crdt::ObjectRef const& ref) {
+        if (ref.type == crdt::ObjType::Text) {
+            out << leaf_text(doc.text(ref.id).value_or(""));
+            return;
+        }
+        OpenObject object{ref, {}, 0, 0};
+        if (object.is_map()) {
+            object.keys = doc.keys(ref.id);
+            std::sort(object.keys.begin(), object.keys.end());
+            object.size = object.keys.size();
+        } else {
+            object.size = doc.length(ref.id);
+        }
+        out << (object.is_map() ? '{' : '[');
+        open.push_back(std::move(object));
+    };
+    enter(top);
+    while (!open.empty()) {
+        auto& object = open.back();
+        if (object.next == object.size) {
+            out << (object.is_map() ? '}' : ']');
+            open.pop_back();
+            continue;
+        }
+        if (object.next > 0)
+            out << ',';
+        std::optional<crdt::Value> value;
+        if (object.is_map()) {
+            auto const& key = object.keys[object.next];
+            out << leaf_text(key) << ':';
+            value = doc.get(object.ref.id, key);
+        } else {
+            value = doc.get(object.ref.id, object.next);
+        }
+        ++object.next; // `object` is not used past here: entering a child may move it
+        if (!value)
+            out << "null";
+        else if (auto const* child = std::get_if<crdt::ObjectRef>(&*value))
+            enter(*child);
+        else
+            out << leaf_text(scalar_json(std::get<crdt::ScalarValue>(*value)));
+    }
 }
 
 int fail(std::string const& message)
@@ -97,7 +134,8 @@ int main(int argc, char** argv)
         if (!doc)
             return fail(doc.error());
         if (args[0] == "dump") {
-            std::cout << object_json(*doc, { crdt::ROOT, crdt::ObjType::Map }).dump() << '\n';
+            write_json(std::cout, *doc, { crdt::ROOT, crdt::ObjType::Map });
+            std::cout << '\n';
         } else {
             for (auto const& head : doc->heads())
                 std::cout << head.to_hex() << '\n';

@@ -273,6 +273,9 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             if (auto saved = document.save_changes(); !saved)
                 spdlog::error("cannot save the document: {}", saved.error());
         }
+        lend([&](crdt::Document& doc) { root.closing(doc); });
+        if (auto saved = document.save_changes(); !saved)
+            spdlog::error("cannot save the document: {}", saved.error());
         SDL_StopTextInput();
         widget::install_system_clipboard(nullptr);
     }

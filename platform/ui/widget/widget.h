@@ -59,6 +59,10 @@ public:
     // True when something visible changed since the last draw; reading it clears it.
     virtual bool take_needs_redraw() = 0;
 
+    // The window is closing: the last call with the document lent, before the final
+    // save. What the widget writes here (a presence going offline, say) is kept.
+    virtual void closing(crdt::Document&) {}
+
     // What the widget's dispatches left for the framework's action history; taking it empties it.
     virtual std::optional<bound_dispatch::PendingReport> take_pending_report() { return std::nullopt; }
     // Operations of a kind the widget handles itself (navigation, imports).

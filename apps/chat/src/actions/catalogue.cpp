@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/resources.h"
+#include "doc/acting_person.h"
 #include "doc/messages.h"
 #include "model/messages.h"
 #include "model/structure.h"
@@ -95,6 +96,11 @@ std::optional<Resource> message_part_at(Sources const& sources, std::string_view
 }
 
 } // namespace
+
+bool CatalogueContext::is_me(std::string_view person) const
+{
+    return doc::ActingPerson{me, former_ids}.is(person);
+}
 
 std::vector<Resource> catalogue(crdt::Document& doc, CatalogueContext const& context)
 {

@@ -35,6 +35,9 @@ inline constexpr std::string_view attachment = "chat.attachment";
 struct CatalogueContext {
     std::string me;       // the local person's id
     std::int64_t now = 0; // seconds since the Unix epoch, from timestamp_now()
+    std::vector<std::string> former_ids; // ids the local person had earlier; its messages stay its own
+
+    bool is_me(std::string_view person) const;
 };
 
 // One resource per workspace (its channels, then its categories, as

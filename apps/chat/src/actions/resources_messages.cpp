@@ -41,12 +41,16 @@ ActionSpec pin_action(Message const& message)
 
 Resource message(Sources const& sources, Message const& message, std::string const& workspace)
 {
+    // Only the author may change a message; others are offered no edit or delete.
+    bool const mine = sources.context.is_me(message.author);
     Resource resource(address(resource_kind::message, message.id), message_label(message, sources.people));
-    resource.with_action(chat_operation_spec("open", "Reveal message", reveal(message, workspace)))
-        .with_action(edit_action(sources, message))
-        .with_action(react_action(sources, message))
-        .with_action(pin_action(message))
-        .with_action(chat_action_spec("delete", "Delete message", action::DeleteMessage{message.channel, message.id}));
+    resource.with_action(chat_operation_spec("open", "Reveal message", reveal(message, workspace)));
+    if (mine)
+        resource.with_action(edit_action(sources, message));
+    resource.with_action(react_action(sources, message)).with_action(pin_action(message));
+    if (mine)
+        resource.with_action(
+            chat_action_spec("delete", "Delete message", action::DeleteMessage{message.channel, message.id}));
     for (auto const& group : message.reactions)
         resource.with_child(reaction(sources, message, group, workspace));
     if (message.attachment)

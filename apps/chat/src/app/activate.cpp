@@ -37,8 +37,8 @@ void ChatApp::toggle_reaction(crdt::Document& doc, std::string const& message_id
     bool const reacted = group != message->reactions.end() &&
                          std::any_of(group->users.begin(), group->users.end(),
                                      [&](std::string const& user) { return local_identity.is_local(user); });
-    if (reacted) dispatch_chat_action(doc, action::RemoveReaction {current_channel, message_id, emoji, local_identity.id});
-    else dispatch_chat_action(doc, action::AddReaction {current_channel, message_id, emoji, local_identity.id});
+    if (reacted) (void)dispatch_chat_action(doc, action::RemoveReaction {current_channel, message_id, emoji, local_identity.id});
+    else (void)dispatch_chat_action(doc, action::AddReaction {current_channel, message_id, emoji, local_identity.id});
 }
 
 void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
@@ -82,7 +82,7 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                     auto const found = std::find_if(model.categories.begin(), model.categories.end(),
                                                     [&](Category const& k) { return k.id == c.category; });
                     bool const collapsed = found != model.categories.end() && found->collapsed;
-                    dispatch_chat_action(doc, action::SetCategoryCollapsed {c.category, !collapsed});
+                    (void)dispatch_chat_action(doc, action::SetCategoryCollapsed {c.category, !collapsed});
                 } else if constexpr (std::is_same_v<C, AddChannel>) {
                     auto const id = doc::new_id("c_");
                     if (dispatch_chat_action(doc, action::CreateChannel {c.workspace, c.category, id, "new-channel",

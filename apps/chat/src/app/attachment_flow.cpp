@@ -73,7 +73,10 @@ void on_import(ChatApp& app, crdt::Document& doc, ImportAnswer answer)
     send.author = captured.person;
     send.ts = timestamp_now();
     send.attachment = attachment_for(std::get<ImportedFile>(answer.file_or_error));
-    app.dispatch_chat_action(doc, send);
+    if (auto posted = app.dispatch_chat_action(doc, send); !posted) {
+        app.attachment_notice = "Attachment import failed: " + posted.error();
+        return;
+    }
     app.timeline_scroll = 0;
     app.attachment_notice = "Attachment shared";
 }

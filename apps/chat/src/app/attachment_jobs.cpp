@@ -181,6 +181,18 @@ fs::path attach_dir()
     return set ? fs::path(set) : fs::path("/var/workspace");
 }
 
+std::optional<fs::path> path_in_attach_dir(fs::path const& dir, fs::path const& path)
+{
+    if (dir.empty()) return std::nullopt;
+    std::error_code ec;
+    auto const base = fs::absolute(dir, ec).lexically_normal(); // the working directory is read, no link
+    if (ec) return std::nullopt;
+    auto const resolved = (path.is_absolute() ? path : base / path).lexically_normal();
+    auto const relative = resolved.lexically_relative(base);
+    if (relative.empty() || relative == "." || *relative.begin() == "..") return std::nullopt;
+    return dir / relative; // spelled from `dir` as given, as the listing spells its paths
+}
+
 bool is_image_name(std::string_view name) { return has_extension(name, image_extensions); }
 bool is_video_name(std::string_view name) { return has_extension(name, video_extensions); }
 

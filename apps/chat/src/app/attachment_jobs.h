@@ -60,6 +60,14 @@ inline constexpr std::size_t max_listed_files = 200;
 // else "/var/workspace".
 std::filesystem::path attach_dir();
 
+// `path` when it lies inside `dir`, resolved by its text alone: a relative path
+// is taken from `dir`, "." and ".." are folded, and no symbolic link is
+// followed (the import then refuses to pass through one). The answer is
+// `dir` joined with the part below it. Nothing when the path lies outside,
+// is `dir` itself, or `dir` is empty.
+std::optional<std::filesystem::path> path_in_attach_dir(std::filesystem::path const& dir,
+                                                        std::filesystem::path const& path);
+
 // By the text after the last "." (letter case ignored).
 bool is_image_name(std::string_view name);
 bool is_video_name(std::string_view name);

@@ -7,6 +7,7 @@
 #include "actions/vocabulary/chat_action.h"
 #include "actions/vocabulary/chat_operation.h"
 #include "app/attachment_jobs.h"
+#include "app/composer_notice.h"
 #include "app/controls.h"
 #include "actions/mentions.h"
 #include "app/flap.h"
@@ -43,6 +44,8 @@ public:
     void apply_layout(orvo_ui::Rect bounds) override;
     void draw(orvo_ui::Painter& painter) override;
     bool handle_event(orvo_ui::Event const& event, crdt::Document& doc) override;
+    // The local person goes offline with the window.
+    void closing(crdt::Document& doc) override;
     bool perform_semantic_action(std::string_view node_id, orvo_ui::SemanticAction action, crdt::Document& doc) override;
     orvo_ui::AccessNode accessibility() const override;
     bool needs_animation_frame() const override;
@@ -51,8 +54,9 @@ public:
     OperationAnswer handle_operation(orvo_actions::action::OperationType type, std::string_view kind,
                                      std::string_view payload, crdt::Document& doc) override;
 
-    // Changes the document through the action framework; failures are logged and answer false.
-    bool dispatch_chat_action(crdt::Document& doc, ChatAction const& action);
+    // Changes the document through the action framework as the local person. Failures
+    // are logged; a refused action answers the document's reason.
+    base::Result<void> dispatch_chat_action(crdt::Document& doc, ChatAction const& action);
     // Re-projects the model and reloads the composer inputs for the current conversation.
     void refresh(crdt::Document& doc);
 
@@ -116,6 +120,7 @@ public:
     std::optional<ImportInFlight> import_in_flight;
     std::uint64_t request_counter = 0;
     std::optional<std::string> composer_preset;
+    std::optional<ComposerNotice> composer_notice;
 
     // Background result channels, polled by sync.
     std::optional<orvo_ui::exec::AnswerReceiver<ListingAnswer>> listing_answers;
@@ -176,6 +181,8 @@ private:
     void mark_open_channel_read(crdt::Document& doc);
     void reload_composer_inputs(crdt::Document& doc);
     void write_draft_if_changed(crdt::Document& doc);
+    // A notice whose conversation, thread or edit is no longer shown goes with it.
+    void drop_stale_composer_notice();
     std::string thread_draft_key() const;
     static std::int64_t message_time();
     // Input routing.

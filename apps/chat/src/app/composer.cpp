@@ -119,7 +119,13 @@ void ChatApp::send(crdt::Document& doc)
     message.mentions = find_mentions(text, mention_candidates_now());
     if (reply) message.parent = open_thread;
     // A refused message keeps its draft, so nothing the user typed is lost.
-    if (!dispatch_chat_action(doc, message)) return;
+    if (auto sent = dispatch_chat_action(doc, message); !sent) {
+        auto const input = reply ? ComposerNotice::Input::Thread : ComposerNotice::Input::Main;
+        composer_notice = ComposerNotice {input, key, "Message not sent: " + sent.error()};
+        needs_redraw = true;
+        return;
+    }
+    composer_notice.reset();
 
     doc::clear_draft(doc, key);
     if (!reply) {
@@ -140,21 +146,44 @@ void ChatApp::begin_edit(std::string const& message_id)
 
 void ChatApp::save_edit(crdt::Document& doc)
 {
-    if (!permissions.check()) return;
-    auto const message = std::exchange(editing_message, std::nullopt);
+    if (!permissions.check() || !editing_message) return;
+    auto const message = *editing_message;
     auto const text = edit_input.text();
-    edit_input.set_text("");
-    update_focus();
-    if (!message || blank(text)) return;
-    dispatch_chat_action(doc, action::EditMessage {current_channel, *message, text, message_time()});
+    if (blank(text)) {
+        cancel_edit();
+        return;
+    }
+    auto saved = dispatch_chat_action(doc, action::EditMessage {current_channel, message, text, message_time()});
+    needs_redraw = true;
+    if (!saved && model.message(message)) {
+        // Edit mode stays with the new text, so it can be corrected or cancelled.
+        composer_notice = ComposerNotice {ComposerNotice::Input::Edit, message, "Edit not saved: " + saved.error()};
+        return;
+    }
+    cancel_edit();
+    // A message that vanished has no edit card left to show why.
+    if (!saved)
+        composer_notice = ComposerNotice {ComposerNotice::Input::Main, current_channel, "Edit not saved: " + saved.error()};
     refresh_composer(doc);
 }
 
 void ChatApp::cancel_edit()
 {
+    if (composer_notice && composer_notice->input == ComposerNotice::Input::Edit) composer_notice.reset();
     editing_message.reset();
     edit_input.set_text("");
     update_focus();
+}
+
+void ChatApp::drop_stale_composer_notice()
+{
+    if (!composer_notice) return;
+    using Input = ComposerNotice::Input;
+    auto const& key = composer_notice->key;
+    bool const shown = (composer_notice->input == Input::Main && key == current_channel)
+        || (composer_notice->input == Input::Thread && key == thread_draft_key())
+        || (composer_notice->input == Input::Edit && editing_message == key);
+    if (!shown) composer_notice.reset();
 }
 
 void ChatApp::insert_emoji(crdt::Document& doc, std::string_view emoji)

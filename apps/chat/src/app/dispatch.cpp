@@ -16,7 +16,7 @@
 
 namespace chat {
 
-bool ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction const& action)
+base::Result<void> ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction const& action)
 {
     auto description = describe_chat_action(action);
     auto encoded = encode_chat_action(action);
@@ -27,18 +27,22 @@ bool ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction const& action
     auto version = orvo_ui::bound_dispatch::version_stamp(doc, before);
     auto context = description.to_context(version);
 
-    ChatActionHandler handler(action);
+    ChatActionHandler handler(action, local_identity.acting());
     auto result = orvo_actions::executor::dispatch_by_with_context(typed, handler, m_action_transport, doc, context);
     if (!result) {
+        if (handler.refusal()) {
+            spdlog::info("action dispatch failed: {}", result.error());
+            return base::error(*handler.refusal());
+        }
         spdlog::error("action dispatch failed: {}", result.error());
-        return false;
+        return std::move(result).take_error();
     }
     m_action_transport.take_outbox(); // the framework shares the document itself
     if (token) orvo_ui::bound_dispatch::report_typed_action(doc, *token, doc.heads());
     if (!pending_report) pending_report = orvo_ui::bound_dispatch::PendingReport{before, description};
     else pending_report->description = description;
     needs_redraw = true;
-    return true;
+    return {};
 }
 
 std::optional<orvo_ui::bound_dispatch::PendingReport> ChatApp::take_pending_report()
@@ -57,7 +61,11 @@ OperationAnswer ChatApp::handle_operation(orvo_actions::action::OperationType ty
         if (type != OperationType::Effect) return OperationAnswer::fail("attachment import requires an Effect operation");
         if (import->path.empty()) return OperationAnswer::fail("attachment path is empty");
         if (!model.channel(import->channel)) return OperationAnswer::fail("conversation no longer exists");
-        if (!start_import(*this, import->channel, import->path))
+        // The operation may come from any tool; only the shared directory is offered to it.
+        auto const dir = attach_dir();
+        auto const path = path_in_attach_dir(dir, import->path);
+        if (!path) return OperationAnswer::fail("attachment path is outside the attachment directory");
+        if (!start_import(*this, import->channel, path->string(), dir))
             return OperationAnswer::fail("attachment import was not accepted");
         return OperationAnswer::handled();
     }

@@ -2,6 +2,7 @@
 
 // Who the local person is, and how people are named and coloured in the views.
 
+#include "doc/acting_person.h"
 #include "model/records.h"
 #include "ui/paint/color.h"
 
@@ -29,6 +30,8 @@ struct LocalIdentity {
     std::map<std::string, std::uint32_t, std::less<>> presence_colors; // 0xRRGGBB
 
     bool is_local(std::string_view person) const;
+    // The local person as the document sees who applies an action.
+    doc::ActingPerson acting() const { return {id, former_ids}; }
 };
 
 std::uint64_t fnv1a64(std::string_view bytes);

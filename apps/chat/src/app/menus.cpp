@@ -106,13 +106,13 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
         auto const* channel = model.channel(id);
         if (code == Rename) start_rename(RenameTarget::Kind::Channel, id);
         else if (code == Delete) {
-            dispatch_chat_action(doc, action::DeleteChannel {id});
+            (void)dispatch_chat_action(doc, action::DeleteChannel {id});
             if (current_channel == id) current_channel.clear();
         } else if (code == MoveUp || code == MoveDown) {
-            dispatch_chat_action(doc, action::ReorderChannel {id, code == MoveUp});
+            (void)dispatch_chat_action(doc, action::ReorderChannel {id, code == MoveUp});
         } else if (code == ArchiveUnarchive && channel) {
             bool const archive = !channel->archived;
-            dispatch_chat_action(doc, action::ArchiveChannel {id, archive});
+            (void)dispatch_chat_action(doc, action::ArchiveChannel {id, archive});
             if (archive && current_channel == id) current_channel.clear();
         }
         break;
@@ -121,7 +121,7 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
         auto const* category = find_category(model, id);
         auto const workspace = category ? category->workspace : current_workspace;
         if (code == Rename) start_rename(RenameTarget::Kind::Category, id);
-        else if (code == Delete) dispatch_chat_action(doc, action::DeleteCategory {id});
+        else if (code == Delete) (void)dispatch_chat_action(doc, action::DeleteCategory {id});
         else if (code == NewTextChannel || code == NewVoiceChannel) {
             bool const voice = code == NewVoiceChannel;
             auto const channel = doc::new_id("c_");
@@ -131,7 +131,7 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
                 start_rename(RenameTarget::Kind::Channel, channel);
             }
         } else if (code == CollapseExpand) {
-            dispatch_chat_action(doc, action::SetCategoryCollapsed {id, !(category && category->collapsed)});
+            (void)dispatch_chat_action(doc, action::SetCategoryCollapsed {id, !(category && category->collapsed)});
         }
         break;
     }
@@ -139,8 +139,8 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
         auto const* message = model.message(id);
         if (code == EditMessage) begin_edit(id);
         else if (code == PinUnpin && message)
-            dispatch_chat_action(doc, action::PinMessage {current_channel, id, !message->pinned});
-        else if (code == DeleteMessage) dispatch_chat_action(doc, action::DeleteMessage {current_channel, id});
+            (void)dispatch_chat_action(doc, action::PinMessage {current_channel, id, !message->pinned});
+        else if (code == DeleteMessage) (void)dispatch_chat_action(doc, action::DeleteMessage {current_channel, id});
         break;
     }
     case MenuTargetKind::Workspace:
@@ -177,8 +177,8 @@ void ChatApp::commit_rename(crdt::Document& doc)
     rename_input.set_text("");
     update_focus();
     if (!target || name.empty()) return;
-    if (target->kind == RenameTarget::Kind::Channel) dispatch_chat_action(doc, action::RenameChannel {target->id, name});
-    else dispatch_chat_action(doc, action::RenameCategory {target->id, name});
+    if (target->kind == RenameTarget::Kind::Channel) (void)dispatch_chat_action(doc, action::RenameChannel {target->id, name});
+    else (void)dispatch_chat_action(doc, action::RenameCategory {target->id, name});
 }
 
 void ChatApp::cancel_rename()

@@ -45,6 +45,14 @@ void ChatApp::seed_and_presence(crdt::Document& doc)
     }
 }
 
+void ChatApp::closing(crdt::Document& doc)
+{
+    // A screenshot application never wrote a presence to take back.
+    if (!interactive) return;
+    doc::upsert_local_user(doc, doc::LocalUser{local_identity.id, local_identity.name, local_identity.initials,
+                                               local_identity.color_index, Presence::Offline});
+}
+
 void ChatApp::refresh(crdt::Document& doc)
 {
     m_projection.refresh_structure(doc, model);
@@ -66,6 +74,7 @@ void ChatApp::refresh(crdt::Document& doc)
 
     m_projection.refresh_content(doc, model, ProjectionInputs{current_workspace, current_channel, &local_identity});
     reload_composer_inputs(doc);
+    drop_stale_composer_notice();
 }
 
 bool ChatApp::repair_selection()
@@ -92,7 +101,7 @@ void ChatApp::mark_open_channel_read(crdt::Document& doc)
     auto total = std::int64_t(std::count_if(model.messages.begin(), model.messages.end(),
                                             [](Message const& m) { return !m.parent || m.parent->empty(); }));
     if (total <= read_marker(doc, current_channel, local_identity.id)) return;
-    dispatch_chat_action(doc, action::MarkRead{current_channel, local_identity.id, total});
+    (void)dispatch_chat_action(doc, action::MarkRead{current_channel, local_identity.id, total});
     model.unread[current_channel] = 0;
 }
 

@@ -4,9 +4,17 @@
 
 namespace chat::doc {
 
-void apply_chat_action(crdt::Document& doc, ChatAction const& action)
+base::Result<void> apply_chat_action(crdt::Document& doc, ChatAction const& action, ActingPerson const& by)
 {
-    std::visit([&](auto const& member) { members::apply(doc, member); }, action);
+    return std::visit(
+        [&](auto const& member) -> base::Result<void> {
+            // Only the members that change someone's message ask who acts.
+            if constexpr (requires { members::apply(doc, member, by); })
+                return members::apply(doc, member, by);
+            else
+                return members::apply(doc, member);
+        },
+        action);
 }
 
 } // namespace chat::doc

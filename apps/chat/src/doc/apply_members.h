@@ -1,37 +1,40 @@
 #pragma once
 
 // One function per chat action member, grouped by what they touch
-// (apply_messages.cpp, apply_structure.cpp, apply_calls.cpp).
+// (apply_messages.cpp, apply_structure.cpp, apply_calls.cpp). Each answers
+// the reason when it refuses the action; a refusal writes nothing.
 
 #include "actions/vocabulary/chat_action.h"
+#include "base/result.h"
 #include "crdt/document.h"
+#include "doc/acting_person.h"
 
 namespace chat::doc::members {
 
-void apply(crdt::Document&, action::SendMessage const&);
-void apply(crdt::Document&, action::EditMessage const&);
-void apply(crdt::Document&, action::DeleteMessage const&);
-void apply(crdt::Document&, action::AddReaction const&);
-void apply(crdt::Document&, action::RemoveReaction const&);
-void apply(crdt::Document&, action::PinMessage const&);
-void apply(crdt::Document&, action::MarkRead const&);
-void apply(crdt::Document&, action::SetAgentWork const&);
+base::Result<void> apply(crdt::Document&, action::SendMessage const&);
+base::Result<void> apply(crdt::Document&, action::EditMessage const&, ActingPerson const&);
+base::Result<void> apply(crdt::Document&, action::DeleteMessage const&, ActingPerson const&);
+base::Result<void> apply(crdt::Document&, action::AddReaction const&);
+base::Result<void> apply(crdt::Document&, action::RemoveReaction const&);
+base::Result<void> apply(crdt::Document&, action::PinMessage const&);
+base::Result<void> apply(crdt::Document&, action::MarkRead const&);
+base::Result<void> apply(crdt::Document&, action::SetAgentWork const&);
 
-void apply(crdt::Document&, action::CreateChannel const&);
-void apply(crdt::Document&, action::CreateCategory const&);
-void apply(crdt::Document&, action::RenameCategory const&);
-void apply(crdt::Document&, action::DeleteCategory const&);
-void apply(crdt::Document&, action::SetCategoryCollapsed const&);
-void apply(crdt::Document&, action::ReorderChannel const&);
-void apply(crdt::Document&, action::RenameChannel const&);
-void apply(crdt::Document&, action::DeleteChannel const&);
-void apply(crdt::Document&, action::ArchiveChannel const&);
+base::Result<void> apply(crdt::Document&, action::CreateChannel const&);
+base::Result<void> apply(crdt::Document&, action::CreateCategory const&);
+base::Result<void> apply(crdt::Document&, action::RenameCategory const&);
+base::Result<void> apply(crdt::Document&, action::DeleteCategory const&);
+base::Result<void> apply(crdt::Document&, action::SetCategoryCollapsed const&);
+base::Result<void> apply(crdt::Document&, action::ReorderChannel const&);
+base::Result<void> apply(crdt::Document&, action::RenameChannel const&);
+base::Result<void> apply(crdt::Document&, action::DeleteChannel const&);
+base::Result<void> apply(crdt::Document&, action::ArchiveChannel const&);
 
-void apply(crdt::Document&, action::JoinCall const&);
-void apply(crdt::Document&, action::LeaveCall const&);
-void apply(crdt::Document&, action::SetCallState const&);
-void apply(crdt::Document&, action::SetScreenShare const&);
-void apply(crdt::Document&, action::SetCallTicket const&);
-void apply(crdt::Document&, action::SetCallVideoCaps const&);
+base::Result<void> apply(crdt::Document&, action::JoinCall const&);
+base::Result<void> apply(crdt::Document&, action::LeaveCall const&);
+base::Result<void> apply(crdt::Document&, action::SetCallState const&);
+base::Result<void> apply(crdt::Document&, action::SetScreenShare const&);
+base::Result<void> apply(crdt::Document&, action::SetCallTicket const&);
+base::Result<void> apply(crdt::Document&, action::SetCallVideoCaps const&);
 
 } // namespace chat::doc::members

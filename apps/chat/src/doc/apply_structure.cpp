@@ -1,6 +1,7 @@
 #include "doc/apply_members.h"
 #include "doc/create.h"
 #include "doc/read.h"
+#include "doc/refusals.h"
 #include "doc/structure.h"
 #include "doc/write.h"
 
@@ -54,14 +55,20 @@ void put_order(crdt::Document& doc, std::string_view channel, std::uint32_t orde
 
 } // namespace
 
-void apply(crdt::Document& doc, action::CreateChannel const& create)
+base::Result<void> apply(crdt::Document& doc, action::CreateChannel const& create)
 {
+    // Ids are unique across workspaces; reusing one would take over a channel elsewhere.
+    if (record(doc, "channels", create.id))
+        return base::error(std::string(id_in_use));
     auto const order = next_channel_order(doc, create.workspace, create.category);
     create_channel(doc, create.id, {create.workspace, create.category, create.name, "", create.kind, order});
+    return {};
 }
 
-void apply(crdt::Document& doc, action::CreateCategory const& create)
+base::Result<void> apply(crdt::Document& doc, action::CreateCategory const& create)
 {
+    if (record(doc, "categories", create.id))
+        return base::error(std::string(id_in_use));
     std::optional<std::uint32_t> largest;
     for (auto const& place : category_places(doc)) {
         if (place.workspace == create.workspace)
@@ -69,15 +76,17 @@ void apply(crdt::Document& doc, action::CreateCategory const& create)
     }
     std::uint32_t const order = largest ? *largest + 1 : 0;
     create_category(doc, create.id, {create.workspace, create.name, order});
+    return {};
 }
 
-void apply(crdt::Document& doc, action::RenameCategory const& rename)
+base::Result<void> apply(crdt::Document& doc, action::RenameCategory const& rename)
 {
     if (auto const map = record(doc, "categories", rename.id))
         put_string(doc, *map, "name", rename.name);
+    return {};
 }
 
-void apply(crdt::Document& doc, action::DeleteCategory const& remove)
+base::Result<void> apply(crdt::Document& doc, action::DeleteCategory const& remove)
 {
     // Its channels become uncategorised, appended after the workspace's
     // existing uncategorised channels in their current order.
@@ -86,19 +95,21 @@ void apply(crdt::Document& doc, action::DeleteCategory const& remove)
             move_channel(doc, place.id, "");
     }
     delete_from_table(doc, "categories", remove.id);
+    return {};
 }
 
-void apply(crdt::Document& doc, action::SetCategoryCollapsed const& set)
+base::Result<void> apply(crdt::Document& doc, action::SetCategoryCollapsed const& set)
 {
     if (auto const map = record(doc, "categories", set.id))
         put_boolean(doc, *map, "collapsed", set.collapsed);
+    return {};
 }
 
-void apply(crdt::Document& doc, action::ReorderChannel const& reorder)
+base::Result<void> apply(crdt::Document& doc, action::ReorderChannel const& reorder)
 {
     auto const channel = find_channel(doc, reorder.id);
     if (!channel)
-        return;
+        return {};
     std::vector<ChannelPlace> siblings;
     for (auto& place : channel_places(doc)) {
         if (place.workspace == channel->workspace && place.category == channel->category)
@@ -108,33 +119,47 @@ void apply(crdt::Document& doc, action::ReorderChannel const& reorder)
         std::find_if(siblings.begin(), siblings.end(), [&](auto const& p) { return p.id == reorder.id; })
         - siblings.begin());
     if (reorder.up ? position == 0 : position + 1 >= siblings.size())
-        return;
-    auto const& neighbour = siblings[reorder.up ? position - 1 : position + 1];
-    // Equal orders swapped would write the same values again.
-    if (neighbour.order == channel->order)
-        return;
-    put_order(doc, channel->id, neighbour.order);
-    put_order(doc, neighbour.id, channel->order);
+        return {};
+    auto const neighbour = reorder.up ? position - 1 : position + 1;
+    bool const tied = std::adjacent_find(siblings.begin(), siblings.end(),
+                                         [](auto const& a, auto const& b) { return a.order == b.order; })
+        != siblings.end();
+    if (!tied) {
+        put_order(doc, channel->id, siblings[neighbour].order);
+        put_order(doc, siblings[neighbour].id, channel->order);
+        return {};
+    }
+    // Swapping equal orders would move nothing: number the siblings afresh in
+    // their new arrangement, writing only the orders that change.
+    std::swap(siblings[position], siblings[neighbour]);
+    for (std::uint32_t index = 0; index < siblings.size(); ++index) {
+        if (siblings[index].order != index)
+            put_order(doc, siblings[index].id, index);
+    }
+    return {};
 }
 
-void apply(crdt::Document& doc, action::RenameChannel const& rename)
+base::Result<void> apply(crdt::Document& doc, action::RenameChannel const& rename)
 {
     if (auto const map = record(doc, "channels", rename.id))
         put_string(doc, *map, "name", rename.name);
+    return {};
 }
 
-void apply(crdt::Document& doc, action::DeleteChannel const& remove)
+base::Result<void> apply(crdt::Document& doc, action::DeleteChannel const& remove)
 {
     // Read markers and thread drafts stay; they are harmless and small.
     for (std::string_view table : {"channels", "messages", "voice", "drafts"})
         delete_from_table(doc, table, remove.id);
+    return {};
 }
 
-void apply(crdt::Document& doc, action::ArchiveChannel const& archive)
+base::Result<void> apply(crdt::Document& doc, action::ArchiveChannel const& archive)
 {
     auto const map = record(doc, "channels", archive.id);
     if (map && read_boolean(doc, *map, "archived").value_or(false) != archive.archived)
         put_boolean(doc, *map, "archived", archive.archived);
+    return {};
 }
 
 } // namespace chat::doc::members

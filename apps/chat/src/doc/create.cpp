@@ -50,6 +50,9 @@ void create_channel(crdt::Document& doc, std::string_view id, ChannelFields cons
     bool const voice = fields.kind == ChannelKind::Voice;
     put_string(doc, channel, "kind", voice ? "voice" : "text");
     put_integer(doc, channel, "order", fields.order);
+    // The list comes with the channel: were the first message to create it, two
+    // people posting first at once would make two lists and a merge keeps one.
+    ensure_list(doc, ensure_map(doc, crdt::Document::root(), "messages"), id);
     if (voice)
         ensure_map(doc, ensure_map(doc, crdt::Document::root(), "voice"), id);
 }

@@ -47,7 +47,8 @@ void create_user(crdt::Document&, std::string_view id, UserFields const&);
 void create_workspace(crdt::Document&, std::string_view id, WorkspaceFields const&);
 // Categories are created unfolded.
 void create_category(crdt::Document&, std::string_view id, CategoryFields const&);
-// A voice channel also gets its (possibly empty) map of call participants.
+// The channel gets its empty message list (an existing one is kept); a voice
+// channel also gets its empty map of call participants.
 void create_channel(crdt::Document&, std::string_view id, ChannelFields const&);
 
 } // namespace chat::doc

@@ -84,9 +84,12 @@ void seed_call(crdt::Document& doc)
         Flags{"u_rune", false, true, false, false},
         Flags{"u_lise", false, false, false, true},
     };
+    // Call members refuse nothing.
     for (auto const& p : participants) {
-        apply_chat_action(doc, action::JoinCall{"c_huddle", p.user});
-        apply_chat_action(doc, action::SetCallState{"c_huddle", p.user, p.talking, p.muted, p.deafened, p.audio_only});
+        ActingPerson const person{p.user, {}};
+        (void)apply_chat_action(doc, action::JoinCall{"c_huddle", p.user}, person);
+        (void)apply_chat_action(
+            doc, action::SetCallState{"c_huddle", p.user, p.talking, p.muted, p.deafened, p.audio_only}, person);
     }
 }
 

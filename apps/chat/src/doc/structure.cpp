@@ -23,6 +23,17 @@ std::uint32_t stored_order(crdt::Document const& doc, crdt::ObjId const& record)
     return static_cast<std::uint32_t>(read_integer(doc, record, "order").value_or(0));
 }
 
+std::string category_in_workspace(crdt::Document const& doc, std::string category, std::string_view workspace)
+{
+    if (category.empty())
+        return category;
+    auto const categories = read_map(doc, crdt::Document::root(), "categories");
+    auto const record = categories ? read_map(doc, *categories, category) : std::nullopt;
+    if (!record || read_string(doc, *record, "workspace").value_or("") != workspace)
+        return {};
+    return category;
+}
+
 std::vector<ChannelPlace> channel_places(crdt::Document const& doc)
 {
     std::vector<ChannelPlace> places;
@@ -33,8 +44,9 @@ std::vector<ChannelPlace> channel_places(crdt::Document const& doc)
         auto const record = read_map(doc, *channels, id);
         if (!record)
             continue;
-        places.push_back({id, read_string(doc, *record, "workspace").value_or(""),
-                          read_string(doc, *record, "category").value_or(""), stored_order(doc, *record)});
+        auto workspace = read_string(doc, *record, "workspace").value_or("");
+        auto category = category_in_workspace(doc, read_string(doc, *record, "category").value_or(""), workspace);
+        places.push_back({id, std::move(workspace), std::move(category), stored_order(doc, *record)});
     }
     sort_by_order(places);
     return places;

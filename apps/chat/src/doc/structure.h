@@ -27,10 +27,16 @@ struct CategoryPlace {
 };
 
 // Every channel record (map) under "channels", by order ascending, ties in
-// ascending id order.
+// ascending id order. A category that is not one of the channel's workspace
+// (deleted by one person while another moved the channel into it) reads as
+// none, so the channel stays with the channels of no category.
 std::vector<ChannelPlace> channel_places(crdt::Document const&);
 // Every category record (map) under "categories", ordered the same way.
 std::vector<CategoryPlace> category_places(crdt::Document const&);
+
+// `category` when it names a category of `workspace`; otherwise none (the
+// empty string), which is where the views show such a channel.
+std::string category_in_workspace(crdt::Document const&, std::string category, std::string_view workspace);
 
 // Orders are unsigned 32-bit values; a stored integer keeps its low 32 bits.
 std::uint32_t stored_order(crdt::Document const&, crdt::ObjId const& record);

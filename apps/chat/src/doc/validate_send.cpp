@@ -3,6 +3,7 @@
 #include "doc/message_index.h"
 #include "doc/messages.h"
 #include "doc/read.h"
+#include "doc/refusals.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -58,14 +59,14 @@ bool in_range(std::uint64_t value, std::uint64_t low, std::uint64_t high)
     return value >= low && value <= high;
 }
 
-bool is_acceptable_attachment(Attachment const& attachment)
+base::Result<void> check_attachment(Attachment const& attachment)
 {
     auto const& name = attachment_name(attachment);
     if (name.empty() || name.size() > max_attachment_name_bytes || has_control_character(name))
-        return false;
+        return base::error("the attachment's name is empty, longer than 255 bytes or holds control characters");
     if (!is_blob_id(attachment_blob(attachment)))
-        return false;
-    return std::visit(
+        return base::error("the attachment does not name shared content");
+    bool const sized = std::visit(
         [](auto const& a) {
             using A = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<A, ImageAttachment>)
@@ -77,6 +78,9 @@ bool is_acceptable_attachment(Attachment const& attachment)
                 return in_range(a.size, 1, max_attachment_bytes);
         },
         attachment);
+    if (!sized)
+        return base::error("the attachment is empty, over 32 MiB or wider or taller than 16384 pixels");
+    return {};
 }
 
 // Replies to an unknown parent are accepted; replies to a reply are not.
@@ -92,11 +96,21 @@ bool is_acceptable_parent(crdt::Document const& doc, action::SendMessage const& 
 
 } // namespace
 
-bool validate_send(crdt::Document& doc, action::SendMessage const& send)
+base::Result<void> validate_send(crdt::Document& doc, action::SendMessage const& send)
 {
-    return channel_exists(doc, send.channel) && is_well_formed_id(send.id) && !message_exists(doc, send.id)
-        && send.text.size() <= max_message_text_bytes
-        && (!send.attachment || is_acceptable_attachment(*send.attachment)) && is_acceptable_parent(doc, send);
+    if (!channel_exists(doc, send.channel))
+        return base::error("conversation no longer exists");
+    if (!is_well_formed_id(send.id))
+        return base::error("the message id is not 1 to 128 letters, digits, \"_\" or \"-\"");
+    if (message_exists(doc, send.id))
+        return base::error(std::string(id_in_use));
+    if (send.text.size() > max_message_text_bytes)
+        return base::error("the text is longer than 65,536 bytes");
+    if (send.attachment)
+        TRY_VOID(check_attachment(*send.attachment));
+    if (!is_acceptable_parent(doc, send))
+        return base::error("a reply cannot be answered; threads are one level deep");
+    return {};
 }
 
 } // namespace chat::doc

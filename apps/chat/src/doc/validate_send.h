@@ -5,6 +5,7 @@
 // checked before anything is written.
 
 #include "actions/vocabulary/chat_action.h"
+#include "base/result.h"
 #include "crdt/document.h"
 
 namespace chat::doc {
@@ -17,7 +18,8 @@ inline constexpr std::uint32_t max_attachment_side = 16384;
 
 // Whether the message may be inserted: the channel exists, the id is well
 // formed and unused, the text and attachment are within bounds, and a reply
-// does not answer a reply (threads are one level deep).
-bool validate_send(crdt::Document&, action::SendMessage const&);
+// does not answer a reply (threads are one level deep). A refusal carries the
+// first failed check's reason, worded for the person who sent it.
+base::Result<void> validate_send(crdt::Document&, action::SendMessage const&);
 
 } // namespace chat::doc

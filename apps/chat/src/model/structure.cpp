@@ -96,10 +96,13 @@ std::vector<Category> list_categories(crdt::Document const& doc)
 std::vector<Channel> list_channels(crdt::Document const& doc)
 {
     return by_order(read_table<Channel>(doc, "channels", [&](std::string const& id, crdt::ObjId const& record) {
+        auto workspace = string_or_empty(doc, record, "workspace");
+        // A channel whose category is gone shows with the channels of no category.
+        auto category = doc::category_in_workspace(doc, string_or_empty(doc, record, "category"), workspace);
         return Channel{
             .id = id,
-            .workspace = string_or_empty(doc, record, "workspace"),
-            .category = string_or_empty(doc, record, "category"),
+            .workspace = std::move(workspace),
+            .category = std::move(category),
             .name = string_or_empty(doc, record, "name"),
             .topic = string_or_empty(doc, record, "topic"),
             // Exactly "voice": any other spelling, or none, is a text channel.

@@ -3,6 +3,7 @@
 #include "app/chat_app.h"
 #include "app/views/frame.h"
 #include "app/views/text_styles.h"
+#include "doc/drafts.h"
 #include "ui/paint/surface.h"
 
 #include <algorithm>
@@ -52,6 +53,17 @@ void draw_read_only_notice(Painter& painter, Rect const& card)
     painter.text(notice, {card.center().x - size.width / 2, card.center().y - size.height / 2}, style);
 }
 
+// In the button row between the attach and emoji buttons, where it cannot cover the text.
+void draw_notice(Painter& painter, ComposerParts const& parts, std::string_view notice)
+{
+    double left = parts.attach.right() + button_inset;
+    double width = parts.emoji.left() - button_inset - left;
+    if (width <= 0) return;
+    auto style = ellipsized_text(11.5, painter.theme().danger, width);
+    double height = painter.measure(notice, style).height;
+    painter.text(notice, {left, parts.attach.center().y - height / 2}, style);
+}
+
 } // namespace
 
 ComposerParts composer_parts(Rect const& card)
@@ -69,7 +81,7 @@ ComposerParts composer_parts(Rect const& card)
 
 void draw_composer_card(ChatApp& app, Painter& painter, Rect const& card,
                         orvo_ui::widget::text_input::TextInput& input, ChatControl focus_control,
-                        std::chrono::steady_clock::time_point now)
+                        std::optional<std::string_view> notice, std::chrono::steady_clock::time_point now)
 {
     if (!app.permissions.check()) {
         draw_read_only_notice(painter, card);
@@ -90,6 +102,8 @@ void draw_composer_card(ChatApp& app, Painter& painter, Rect const& card,
     input.draw(painter, parts.input, now);
     push_region(app, parts.focus, std::move(focus_control));
 
+    if (notice) draw_notice(painter, parts, *notice);
+
     draw_icon_button(app, painter, parts.emoji, "🙂", 17);
     push_region(app, parts.emoji, control::ComposerEmoji {});
     push_tooltip(app, parts.emoji, control_label(control::ComposerEmoji {}, app));
@@ -101,7 +115,8 @@ void draw_composer_card(ChatApp& app, Painter& painter, Rect const& card,
 
 void draw_main_composer(ChatApp& app, Painter& painter, Rect const& card, std::chrono::steady_clock::time_point now)
 {
-    draw_composer_card(app, painter, card, app.composer, control::FocusMain {}, now);
+    auto notice = notice_for(app.composer_notice, ComposerNotice::Input::Main, app.current_channel);
+    draw_composer_card(app, painter, card, app.composer, control::FocusMain {}, notice, now);
 }
 
 Rect thread_composer_rect(Rect const& details, double z)
@@ -113,7 +128,12 @@ Rect thread_composer_rect(Rect const& details, double z)
 void draw_thread_composer(ChatApp& app, Painter& painter, Rect const& details, double z,
                           std::chrono::steady_clock::time_point now)
 {
-    draw_composer_card(app, painter, thread_composer_rect(details, z), app.thread_composer, control::FocusThread {}, now);
+    std::optional<std::string_view> notice;
+    if (app.open_thread)
+        notice = notice_for(app.composer_notice, ComposerNotice::Input::Thread,
+                            doc::thread_draft_key(app.current_channel, *app.open_thread));
+    draw_composer_card(app, painter, thread_composer_rect(details, z), app.thread_composer, control::FocusThread {},
+                       notice, now);
 }
 
 } // namespace chat::views

@@ -11,6 +11,8 @@
 #include "ui/widget/text_input.h"
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 namespace chat {
 class ChatApp;
@@ -30,9 +32,10 @@ struct ComposerParts {
 };
 ComposerParts composer_parts(orvo_ui::Rect const& card);
 
+// `notice`, when given, is the line telling why the last send from this card failed.
 void draw_composer_card(ChatApp& app, orvo_ui::Painter& painter, orvo_ui::Rect const& card,
                         orvo_ui::widget::text_input::TextInput& input, ChatControl focus_control,
-                        std::chrono::steady_clock::time_point now);
+                        std::optional<std::string_view> notice, std::chrono::steady_clock::time_point now);
 
 // Step 4 of the frame, in the composer rectangle of the frame geometry.
 void draw_main_composer(ChatApp& app, orvo_ui::Painter& painter, orvo_ui::Rect const& card,

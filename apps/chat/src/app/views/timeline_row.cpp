@@ -78,11 +78,16 @@ void draw_edit_card(ChatApp& app, Painter& painter, TimelineLayout const& layout
 
     double line_top = card.bottom() + 4 * z;
     double line_h = 24;
-    painter.text("Enter to save · Esc to cancel", {layout.text_left, line_top + 5}, wrapped_text(11, theme.muted_text));
     Rect cancel {card.right() - 62, line_top, 62, line_h};
     orvo_ui::widget::button::ButtonStyle button_style {.radius = 7, .text_size = 12.5};
     double save_w = orvo_ui::widget::button::Button::preferred_width(painter, "Save", button_style);
     Rect save {cancel.x - 8 - save_w, line_top, save_w, line_h};
+    // A refused save says why where the hint was.
+    if (auto notice = notice_for(app.composer_notice, ComposerNotice::Input::Edit, row.message_id))
+        painter.text(*notice, {layout.text_left, line_top + 5},
+                     ellipsized_text(11, theme.danger, std::max(save.left() - 8 - layout.text_left, 1.0)));
+    else
+        painter.text("Enter to save · Esc to cancel", {layout.text_left, line_top + 5}, wrapped_text(11, theme.muted_text));
     button_style.selected = true;
     orvo_ui::widget::button::Button::paint(painter, save, "Save", button_style);
     button_style.selected = false;
