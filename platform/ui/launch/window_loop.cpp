@@ -7,6 +7,7 @@
 #include "ui/launch/sdl_input.h"
 #include "ui/widget/clipboard.h"
 #include "ui/persist/document_file.h"
+#include "ui/sync/repo_client.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -272,6 +273,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             // Every change of this frame is on disk before the loop sleeps again.
             if (auto saved = document.save_changes(); !saved)
                 spdlog::error("cannot save the document: {}", saved.error());
+            if (auto* sharing = sync::active_client()) sharing->flush();
         }
         SDL_StopTextInput();
         widget::install_system_clipboard(nullptr);
