@@ -56,7 +56,8 @@ struct LaunchDescription {
     std::function<bool()> uses_document;
     std::function<persist::OpenResult(persist::AppInfo const&, persist::Storage const&)> open_document;
     // Where and how the opened document is shared; nothing keeps it on this machine.
-    std::function<std::optional<sync::SyncOptions>(crdt::Document&)> sync_options;
+    // May start the file over (a document joined from elsewhere replaces it).
+    std::function<std::optional<sync::SyncOptions>(persist::DocumentFile&)> sync_options;
 
     bool borderless = false;
     bool always_on_top = false;

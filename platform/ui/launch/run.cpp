@@ -77,7 +77,7 @@ int run_interactive(LaunchDescription& d, std::string const& program)
 
     std::unique_ptr<sync::RepoClient> sharing;
     if (d.sync_options)
-        if (auto options = d.sync_options(file->document())) {
+        if (auto options = d.sync_options(*file)) {
             sharing = std::make_unique<sync::RepoClient>(file->document(), std::move(*options));
             sharing->changed = wake_frame_loop;
             sync::set_active_client(sharing.get());

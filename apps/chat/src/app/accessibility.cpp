@@ -74,6 +74,15 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         children.push_back(std::move(heading));
     }
 
+    if (interactive) {
+        orvo_ui::AccessNode status;
+        status.id = "sync-status";
+        status.role = orvo_ui::AccessRole::StaticText;
+        status.label = sharing.joining ? "Joining workspace…" : sync_status_text(sharing.status);
+        status.rect = sharing.status_rect;
+        children.push_back(std::move(status));
+    }
+
     orvo_ui::AccessNode list;
     list.id = "message-list";
     list.role = orvo_ui::AccessRole::List;

@@ -14,6 +14,7 @@
 #include "app/popups.h"
 #include "actions/transport.h"
 #include "app/projection.h"
+#include "app/sharing.h"
 #include "app/views/timeline_layout.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
 #include "ui/exec/one_answer.h"
@@ -107,6 +108,7 @@ public:
     Model model;
 
     LocalIdentity local_identity;
+    SharingState sharing;
 
     // Composer side state.
     std::vector<PickerFile> picker_files;

@@ -77,7 +77,8 @@ std::string upper(std::string_view text)
 
 bool shows_identity_bar(ChatApp const& app)
 {
-    if (local_voice(app)) return true;
+    // The window always shows who you are and whether your changes are shared.
+    if (app.interactive || local_voice(app)) return true;
     return std::any_of(app.model.workspace_people.begin(), app.model.workspace_people.end(),
                        [&](Person const& p) { return !app.local_identity.is_local(p.id); });
 }
@@ -439,11 +440,14 @@ void draw_identity_bar(ChatApp& app, orvo_ui::Painter& painter, Rect const& bar)
     auto name_style = row_text(13, FontWeight::Semibold, theme.text, text_right - text_left);
     auto status_style = row_text(11, FontWeight::Regular, theme.muted_text, text_right - text_left);
     auto name_height = painter.measure(me.name, name_style).height;
-    auto status = strings::t(voice ? "chat-identity-in-voice" : "chat-identity-available");
+    auto status = voice ? strings::t("chat-identity-in-voice")
+                  : app.interactive ? sync_status_text(app.sharing.status)
+                                    : strings::t("chat-identity-available");
     auto status_height = painter.measure(status, status_style).height;
     double y = bar.center().y - (name_height + status_height) / 2;
     painter.text(me.name, {text_left, y}, name_style);
     painter.text(status, {text_left, y + name_height}, status_style);
+    app.sharing.status_rect = {text_left, y + name_height, painter.measure(status, status_style).width, status_height};
     if (!voice) return;
     Rect mute {bar.right() - 12 - 32, bar.center().y - 16, 32, 32};
     Rect deafen {mute.left() - 6 - 32, mute.top(), 32, 32};
