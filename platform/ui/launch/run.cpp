@@ -59,7 +59,8 @@ std::string program_name(int argc, char** argv)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-int run_interactive(LaunchDescription& d, std::string const& program)
+// One life of the window on one opened document.
+int run_session(LaunchDescription& d, std::string const& program)
 {
     std::unique_ptr<persist::DocumentFile> file;
     bool wants_document = !d.uses_document || d.uses_document();
@@ -103,6 +104,14 @@ int run_interactive(LaunchDescription& d, std::string const& program)
         return status ? status : 1;
     }
     return status;
+}
+
+int run_interactive(LaunchDescription& d, std::string const& program)
+{
+    for (;;) {
+        int status = run_session(d, program);
+        if (status != 0 || !take_restart_request()) return status;
+    }
 }
 
 int run(LaunchDescription& d, int argc, char** argv)

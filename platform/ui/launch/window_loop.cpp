@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -161,7 +162,17 @@ void iterate_glib()
     }
 }
 
+std::atomic<bool> g_restart_requested = false;
+
 } // namespace
+
+void request_restart()
+{
+    g_restart_requested = true;
+    wake_frame_loop();
+}
+
+bool take_restart_request() { return g_restart_requested.exchange(false); }
 
 void wake_frame_loop()
 {
@@ -237,6 +248,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
                     frame_due = true;
                 } else if (event.type == wake_event_type()) {
                     frame_due = true;
+                    if (g_restart_requested) running = false;
                 }
                 if (auto translated = translate_sdl_event(event, window.pointer_scale())) {
                     if (banner.consume(*translated)) {

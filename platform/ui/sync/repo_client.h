@@ -71,6 +71,7 @@ public:
     SyncStatus status() const { return m_status; }
     bool joining() const { return m_joining; }
     std::string const& peer_id() const { return m_peer_id; }
+    DocumentId const& document() const { return m_options.document; }
 
     // Sent now when it differs from the last one sent, and every 10 s.
     void set_local_presence(std::string user, std::string name, std::string status);

@@ -84,6 +84,11 @@ public:
     void commit_rename(crdt::Document& doc);
     void cancel_rename();
 
+    // Sharing.
+    void copy_invite_link();
+    // Joins the workspace an invite link names: the window starts over on it.
+    void join_workspace(std::string const& link);
+
     // Screenshot scenarios: the fixed state before the first sync, and the images the frame will show.
     void apply_scenario(std::string_view name);
     void preload_images();

@@ -1,11 +1,14 @@
 #include "app/sharing.h"
 
+#include "app/chat_app.h"
 #include "app/launch.h"
 #include "app/local_identity.h"
 #include "app/projection.h"
 #include "doc/presence.h"
 #include "doc/read.h"
+#include "ui/launch/window_loop.h"
 #include "ui/sync/document_id.h"
+#include "ui/widget/clipboard.h"
 
 #include <spdlog/spdlog.h>
 
@@ -157,6 +160,44 @@ void SharingState::update(orvo_ui::sync::RepoClient* client, LocalIdentity& me, 
         auto heard = std::find_if(live.begin(), live.end(), [&](auto const& p) { return p.user == person.id; });
         person.presence = heard == live.end() ? Presence::Offline : doc::presence_from_name(heard->status);
     }
+}
+
+} // namespace chat
+
+namespace chat {
+
+namespace {
+constexpr auto notice_lifetime = std::chrono::seconds(8);
+}
+
+void SharingState::show_notice(std::string text)
+{
+    notice = std::move(text);
+    notice_until = std::chrono::steady_clock::now() + notice_lifetime;
+}
+
+std::optional<std::string> SharingState::current_notice(std::chrono::steady_clock::time_point now) const
+{
+    if (notice && now < notice_until) return notice;
+    return std::nullopt;
+}
+
+void ChatApp::copy_invite_link()
+{
+    std::optional<std::string> url;
+    if (auto* client = orvo_ui::sync::active_client()) url = orvo_ui::sync::document_url(client->document());
+    else if (auto dir = resolve_data_dir()) url = local_document_url(*dir);
+    if (!url) return sharing.show_notice("This workspace has no invite link: it is not saved anywhere");
+    orvo_ui::widget::system_clipboard().set_text(*url);
+    sharing.show_notice("Invite link copied");
+}
+
+void ChatApp::join_workspace(std::string const& link)
+{
+    if (!orvo_ui::sync::parse_document_url(link)) return sharing.show_notice("That is not a Chat invite link");
+    if (!sync_server_from_environment()) return sharing.show_notice("Set ORVO_CHAT_SYNC_URL to join a workspace");
+    setenv("ORVO_CHAT_DOCUMENT", link.c_str(), 1);
+    orvo_ui::launch::request_restart();
 }
 
 } // namespace chat

@@ -7,6 +7,7 @@
 #include "ui/persist/document_file.h"
 #include "ui/sync/repo_client.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,13 @@ struct SharingState {
     orvo_ui::sync::SyncStatus status = orvo_ui::sync::SyncStatus::NotSyncing;
     bool joining = false;
     orvo_ui::Rect status_rect; // where the last draw put the status line
+    // One line about the last sharing request ("That is not a Chat invite link"), shown for a while.
+    std::optional<std::string> notice;
+    std::chrono::steady_clock::time_point notice_until;
+
+    void show_notice(std::string text);
+    // The notice while it is current.
+    std::optional<std::string> current_notice(std::chrono::steady_clock::time_point now) const;
 
     // Takes the client's state; publishes the local person's presence and lets
     // only people whose presence is live count as present.
