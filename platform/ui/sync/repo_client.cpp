@@ -242,14 +242,6 @@ std::vector<PeerPresence> RepoClient::live_presence(Clock::time_point now) const
     return live;
 }
 
-presence::PresenceCtx RepoClient::presence_context(Clock::time_point now) const
-{
-    presence::PresenceCtx context;
-    if (m_local_presence) context.set_self((*m_local_presence)["user"], (*m_local_presence)["name"]);
-    for (auto const& person : live_presence(now)) context.set_person(person.user, person.name);
-    return context;
-}
-
 void RepoClient::stop()
 {
     if (m_stopped) return;

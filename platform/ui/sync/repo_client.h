@@ -6,7 +6,6 @@
 // changes are applied between frames and `changed` wakes the frame loop.
 
 #include "crdt/sync.h"
-#include "ui/presence/presence_ctx.h"
 #include "ui/sync/document_id.h"
 #include "ui/sync/repo_message.h"
 #include "ui/sync/websocket.h"
@@ -77,8 +76,8 @@ public:
     void set_local_presence(std::string user, std::string name, std::string status);
     // People heard from within the last 30 s whose last word was not "offline".
     std::vector<PeerPresence> live_presence(Clock::time_point now) const;
-    // The local person and the live people, as the framework's presence context.
-    presence::PresenceCtx presence_context(Clock::time_point now) const;
+    // What set_local_presence was last given.
+    std::optional<nlohmann::json> const& local_presence() const { return m_local_presence; }
 
     // Called when something the interface shows changed (document, status, presence).
     std::function<void()> changed;

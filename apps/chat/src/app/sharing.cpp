@@ -7,6 +7,7 @@
 #include "doc/presence.h"
 #include "doc/read.h"
 #include "ui/launch/window_loop.h"
+#include "ui/presence/presence_ctx.h"
 #include "ui/sync/document_id.h"
 #include "ui/widget/clipboard.h"
 
@@ -146,6 +147,15 @@ std::string sync_status_text(orvo_ui::sync::SyncStatus status)
 
 namespace chat {
 
+orvo_ui::presence::PresenceCtx presence_context(orvo_ui::sync::RepoClient const& client,
+                                               orvo_ui::sync::RepoClient::Clock::time_point now)
+{
+    orvo_ui::presence::PresenceCtx context;
+    if (auto const& self = client.local_presence()) context.set_self((*self)["user"], (*self)["name"]);
+    for (auto const& person : client.live_presence(now)) context.set_person(person.user, person.name);
+    return context;
+}
+
 void SharingState::update(orvo_ui::sync::RepoClient* client, LocalIdentity& me, Model& model)
 {
     status = client ? client->status() : orvo_ui::sync::SyncStatus::NotSyncing;
@@ -153,7 +163,7 @@ void SharingState::update(orvo_ui::sync::RepoClient* client, LocalIdentity& me, 
     if (!client || joining) return;
     client->set_local_presence(me.id, me.name, "online");
     auto const now = orvo_ui::sync::RepoClient::Clock::now();
-    apply_presence(me, client->presence_context(now));
+    apply_presence(me, presence_context(*client, now));
     auto const live = client->live_presence(now);
     for (auto& person : model.workspace_people) {
         if (me.is_local(person.id)) continue;

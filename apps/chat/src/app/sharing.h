@@ -5,6 +5,7 @@
 
 #include "ui/core/geometry.h"
 #include "ui/persist/document_file.h"
+#include "ui/presence/presence_ctx.h"
 #include "ui/sync/repo_client.h"
 
 #include <chrono>
@@ -40,6 +41,10 @@ std::string sync_status_text(orvo_ui::sync::SyncStatus status);
 
 struct Model;
 struct LocalIdentity;
+
+// The local person and the people whose presence is live, as the framework's presence context.
+orvo_ui::presence::PresenceCtx presence_context(orvo_ui::sync::RepoClient const& client,
+                                               orvo_ui::sync::RepoClient::Clock::time_point now);
 
 // What the window shows of sharing, taken from the framework's sync client each frame.
 struct SharingState {
