@@ -121,11 +121,11 @@ base::Result<json> decode_cbor(std::span<std::uint8_t const> bytes)
 base::Result<RepoMessage> decode_repo_message(std::span<std::uint8_t const> bytes)
 {
     auto decoded = decode_cbor(bytes);
-    if (!decoded) return decoded.take_error();
+    if (!decoded) return std::move(decoded).take_error();
     json const& map = *decoded;
     if (!map.is_object()) return base::error("not a CBOR map");
     auto type_name = text_field(map, "type");
-    if (!type_name) return type_name.take_error();
+    if (!type_name) return std::move(type_name).take_error();
     RepoMessage m;
     bool known = false;
     for (auto const& [t, name] : type_names)
@@ -135,12 +135,12 @@ base::Result<RepoMessage> decode_repo_message(std::span<std::uint8_t const> byte
         }
     if (!known) return base::error("unknown message type " + *type_name);
     auto sender = text_field(map, "senderId");
-    if (!sender) return sender.take_error();
+    if (!sender) return std::move(sender).take_error();
     m.sender_id = std::move(*sender);
     if (auto target = map.find("targetId"); target != map.end() && target->is_string()) m.target_id = *target;
     if (carries_document(m.type)) {
         auto document = text_field(map, "documentId");
-        if (!document) return document.take_error();
+        if (!document) return std::move(document).take_error();
         m.document_id = std::move(*document);
     }
     if (carries_data(m.type)) {
