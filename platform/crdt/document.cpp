@@ -159,6 +159,23 @@ std::size_t Document::pending_ops() const { return m_ops->pending_ops(); }
 
 std::size_t Document::queued_changes() const { return m_ops->queued_changes(); }
 
+std::size_t Document::change_count() const { return m_ops->change_count(); }
+
+bool Document::has_change(ChangeHash const& hash) const { return m_ops->change_index(hash).has_value(); }
+
+std::optional<std::vector<std::uint8_t>> Document::get_change_by_hash(ChangeHash const& hash) const
+{
+    auto index = m_ops->change_index(hash);
+    if (!index)
+        return std::nullopt;
+    return m_ops->encode_change_chunk(*index);
+}
+
+std::vector<ChangeHash> Document::missing_deps(std::span<ChangeHash const> heads) const
+{
+    return m_ops->missing_deps(heads);
+}
+
 std::vector<std::vector<std::uint8_t>> Document::get_changes(std::span<ChangeHash const> since)
 {
     commit();
@@ -170,37 +187,80 @@ std::vector<std::vector<std::uint8_t>> Document::get_changes(std::span<ChangeHas
 
 namespace {
 
-// Applies decoded chunks in order. A document chunk joins through its changes.
-base::Result<void> apply_chunks(OpSet& ops, std::vector<Chunk> const& chunks)
+struct DecodedChange {
+    ChangeData change;
+    ChangeHash hash;
+    std::vector<std::uint8_t> contents;
+};
+
+// Decodes every change in the chunks, in order, before any is applied: bytes
+// that do not decode then change nothing. A document chunk contributes its
+// changes; changes `ops` already has are left out.
+base::Result<std::vector<DecodedChange>> decode_chunks(OpSet const& ops, std::vector<Chunk>& chunks)
 {
-    for (auto const& chunk : chunks) {
-        if (chunk.type == ChunkType::Document) {
-            auto loaded = OpSet::load_document(chunk.contents, ops.actor());
-            if (!loaded)
-                return std::move(loaded).take_error();
-            for (std::uint32_t i = 0; i < (*loaded)->change_count(); ++i) {
-                auto bytes = (*loaded)->encode_change_chunk(i);
-                auto again = read_chunks(bytes);
-                auto change = decode_change(again->front().contents);
-                if (!change)
-                    return std::move(change).take_error();
-                TRY_VOID(ops.apply_change(std::move(*change), again->front().hash, again->front().contents));
-            }
-            continue;
-        }
-        auto change = decode_change(chunk.contents);
+    std::vector<DecodedChange> out;
+    auto add = [&](std::vector<std::uint8_t> contents, ChangeHash const& hash) -> base::Result<void> {
+        if (ops.change_index(hash))
+            return {};
+        auto change = decode_change(contents);
         if (!change)
             return std::move(change).take_error();
-        TRY_VOID(ops.apply_change(std::move(*change), chunk.hash, chunk.contents));
+        out.push_back({ std::move(*change), hash, std::move(contents) });
+        return {};
+    };
+    for (auto& chunk : chunks) {
+        if (chunk.type != ChunkType::Document) {
+            TRY_VOID(add(std::move(chunk.contents), chunk.hash));
+            continue;
+        }
+        auto loaded = OpSet::load_document(chunk.contents, ops.actor());
+        if (!loaded)
+            return std::move(loaded).take_error();
+        for (std::uint32_t i = 0; i < (*loaded)->change_count(); ++i) {
+            if (ops.change_index((*loaded)->change_hash(i)))
+                continue;
+            auto again = read_chunks((*loaded)->encode_change_chunk(i));
+            TRY_VOID(add(std::move(again->front().contents), again->front().hash));
+        }
     }
+    return out;
+}
+
+base::Result<void> apply_decoded(OpSet& ops, std::vector<DecodedChange>& changes)
+{
+    for (auto& change : changes)
+        TRY_VOID(ops.apply_change(std::move(change.change), change.hash, change.contents));
     return {};
+}
+
+base::Result<void> apply_chunks(OpSet& ops, std::vector<Chunk>& chunks)
+{
+    auto decoded = decode_chunks(ops, chunks);
+    if (!decoded)
+        return std::move(decoded).take_error();
+    return apply_decoded(ops, *decoded);
 }
 
 } // namespace
 
-base::Result<void> Document::apply_changes(std::span<std::vector<std::uint8_t> const> changes)
+base::Result<void> Document::apply_chunk_list(std::vector<Chunk> chunks)
 {
     commit();
+    bool fresh = m_ops->change_count() == 0 && m_ops->queued_changes() == 0;
+    if (!fresh || chunks.empty() || chunks.front().type != ChunkType::Document)
+        return apply_chunks(*m_ops, chunks);
+    // Nothing of ours to merge with: the document is the one in the chunk.
+    auto loaded = OpSet::load_document(chunks.front().contents, m_ops->actor());
+    if (!loaded)
+        return std::move(loaded).take_error();
+    chunks.erase(chunks.begin());
+    TRY_VOID(apply_chunks(**loaded, chunks));
+    m_ops = std::move(*loaded);
+    return {};
+}
+
+base::Result<void> Document::apply_changes(std::span<std::vector<std::uint8_t> const> changes)
+{
     std::vector<Chunk> chunks;
     for (auto const& bytes : changes) {
         auto read = read_chunks(bytes);
@@ -209,7 +269,7 @@ base::Result<void> Document::apply_changes(std::span<std::vector<std::uint8_t> c
         for (auto& chunk : *read)
             chunks.push_back(std::move(chunk));
     }
-    return apply_chunks(*m_ops, chunks);
+    return apply_chunk_list(std::move(chunks));
 }
 
 base::Result<void> Document::merge(Document& other)
@@ -273,7 +333,7 @@ base::Result<void> Document::load_incremental(std::span<std::uint8_t const> byte
     auto chunks = read_chunks(bytes);
     if (!chunks)
         return std::move(chunks).take_error();
-    return apply_chunks(*m_ops, *chunks);
+    return apply_chunk_list(std::move(*chunks));
 }
 
 std::vector<std::uint8_t> Document::save()

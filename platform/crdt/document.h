@@ -28,6 +28,7 @@
 namespace crdt {
 
 class OpSet;
+struct Chunk;
 
 struct CommitOptions {
     std::optional<std::string> message;
@@ -48,7 +49,9 @@ public:
     // Loads any sequence of document, change and compressed change chunks.
     static base::Result<Document> load(std::span<std::uint8_t const> bytes);
     static base::Result<Document> load(std::span<std::uint8_t const> bytes, ActorId actor);
-    // Applies the chunks in bytes to this document; on error nothing is applied.
+    // Applies the chunks in bytes to this document; bytes that do not decode are
+    // an error and apply nothing. A document chunk loaded into a document without
+    // history is adopted as it is, as fast as load().
     base::Result<void> load_incremental(std::span<std::uint8_t const> bytes);
 
     static ObjId root() { return ROOT; }
@@ -109,6 +112,13 @@ public:
     Document fork(ActorId actor);
     // Number of changes waiting for missing dependencies.
     std::size_t queued_changes() const;
+    std::size_t change_count() const; // applied changes
+    bool has_change(ChangeHash const& hash) const;
+    // The change chunk of an applied change.
+    std::optional<std::vector<std::uint8_t>> get_change_by_hash(ChangeHash const& hash) const;
+    // Hashes in `heads`, or among the dependencies of queued changes, that this
+    // document has neither applied nor queued; sorted.
+    std::vector<ChangeHash> missing_deps(std::span<ChangeHash const> heads) const;
 
     // Storage.
     // One compacted document chunk. A history holding a change that arrived in an
@@ -118,7 +128,11 @@ public:
     std::vector<std::uint8_t> save_incremental();         // change chunks since the last save
 
 private:
+    // The engine's own readers of the history (the sync protocol) reach the op set through it.
+    friend struct DocumentAccess;
+
     explicit Document(std::unique_ptr<OpSet> ops);
+    base::Result<void> apply_chunk_list(std::vector<Chunk> chunks);
     std::unique_ptr<OpSet> m_ops;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 namespace crdt {
 
@@ -76,6 +77,26 @@ std::vector<std::uint32_t> OpSet::changes_since(std::vector<ChangeHash> const& s
     for (std::uint32_t i = 0; i < m_changes.size(); ++i)
         if (!known[i])
             out.push_back(i);
+    return out;
+}
+
+std::vector<ChangeHash> OpSet::missing_deps(std::span<ChangeHash const> heads) const
+{
+    std::unordered_set<ChangeHash> queued;
+    for (auto const& entry : m_queue)
+        queued.insert(entry.hash);
+    std::vector<ChangeHash> out;
+    auto consider = [&](ChangeHash const& hash) {
+        if (!m_change_lookup.contains(hash) && !queued.contains(hash))
+            out.push_back(hash);
+    };
+    for (auto const& entry : m_queue)
+        for (auto const& dep : entry.change.deps)
+            consider(dep);
+    for (auto const& head : heads)
+        consider(head);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -188,6 +189,16 @@ public:
     void commit(std::optional<std::string> message, std::optional<std::int64_t> time);
     std::vector<ChangeHash> heads() const;
     std::vector<std::uint32_t> changes_since(std::vector<ChangeHash> const& since) const;
+    std::optional<std::uint32_t> change_index(ChangeHash const& hash) const
+    {
+        auto found = m_change_lookup.find(hash);
+        return found == m_change_lookup.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
+    }
+    ChangeHash const& change_hash(std::uint32_t change) const { return m_changes[change].hash; }
+    std::vector<std::uint32_t> const& change_deps(std::uint32_t change) const { return m_changes[change].deps; }
+    // Hashes in `heads` or among the dependencies of queued changes that are
+    // neither applied nor queued; sorted.
+    std::vector<ChangeHash> missing_deps(std::span<ChangeHash const> heads) const;
     std::vector<std::uint8_t> encode_change_chunk(std::uint32_t change) const;
     base::Result<void> apply_change(ChangeData change, ChangeHash hash, std::span<std::uint8_t const> contents);
     std::size_t queued_changes() const { return m_queue.size(); }

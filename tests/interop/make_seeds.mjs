@@ -1,5 +1,6 @@
-// Writes JS-made documents and change chunks as a fuzzing seed corpus:
-//   node make_seeds.mjs DOCS_DIR CHANGES_DIR
+// Writes JS-made documents, change chunks and (optionally) sync messages and
+// sync states as a fuzzing seed corpus:
+//   node make_seeds.mjs DOCS_DIR CHANGES_DIR [SYNC_DIR]
 import fs from "node:fs";
 import path from "node:path";
 import * as A from "@automerge/automerge";
@@ -8,7 +9,7 @@ import { applyScript } from "./lib/script.mjs";
 import { chatScript } from "./lib/chat_fixture.mjs";
 import { compressChange } from "./lib/chunks.mjs";
 
-const [docsDir, changesDir] = process.argv.slice(2);
+const [docsDir, changesDir, syncDir] = process.argv.slice(2);
 if (!docsDir || !changesDir) {
   console.error("usage: node make_seeds.mjs DOCS_DIR CHANGES_DIR");
   process.exit(2);
@@ -27,4 +28,18 @@ A.getAllChanges(docs.merged).forEach((change, i) => {
   fs.writeFileSync(path.join(changesDir, `change-${i}.bin`), change);
   fs.writeFileSync(path.join(changesDir, `deflated-${i}.bin`), compressChange(change));
 });
-console.log(`seeds written to ${docsDir} and ${changesDir}`);
+// Every message of a sync between two diverged documents, and the states.
+if (syncDir) {
+  fs.mkdirSync(syncDir, { recursive: true });
+  let a = A.clone(docs.merged), b = A.clone(docs.base);
+  b = A.change(b, (d) => { d.fromB = "b"; });
+  let sa = A.initSyncState(), sb = A.initSyncState(), n = 0, message;
+  for (let round = 0; round < 10; round++) {
+    [sa, message] = A.generateSyncMessage(a, sa);
+    if (message) { fs.writeFileSync(path.join(syncDir, `message-${n++}.bin`), message); [b, sb] = A.receiveSyncMessage(b, sb, message); }
+    [sb, message] = A.generateSyncMessage(b, sb);
+    if (message) { fs.writeFileSync(path.join(syncDir, `message-${n++}.bin`), message); [a, sa] = A.receiveSyncMessage(a, sa, message); }
+  }
+  fs.writeFileSync(path.join(syncDir, "state.bin"), A.encodeSyncState(sa));
+}
+console.log(`seeds written to ${docsDir} and ${changesDir}${syncDir ? ` and ${syncDir}` : ""}`);

@@ -7,6 +7,7 @@
 #include "ui/core/geometry.h"
 #include "ui/launch/screenshot_request.h"
 #include "ui/persist/persist.h"
+#include "ui/sync/repo_client.h"
 #include "ui/widget/widget.h"
 
 #include <functional>
@@ -54,6 +55,9 @@ struct LaunchDescription {
     // Whether the application keeps a persisted document (the persistence hook is then called).
     std::function<bool()> uses_document;
     std::function<persist::OpenResult(persist::AppInfo const&, persist::Storage const&)> open_document;
+    // Where and how the opened document is shared; nothing keeps it on this machine.
+    // May start the file over (a document joined from elsewhere replaces it).
+    std::function<std::optional<sync::SyncOptions>(persist::DocumentFile&)> sync_options;
 
     bool borderless = false;
     bool always_on_top = false;

@@ -59,7 +59,8 @@ std::string program_name(int argc, char** argv)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-int run_interactive(LaunchDescription& d, std::string const& program)
+// One life of the window on one opened document.
+int run_session(LaunchDescription& d, std::string const& program)
 {
     std::unique_ptr<persist::DocumentFile> file;
     bool wants_document = !d.uses_document || d.uses_document();
@@ -75,6 +76,15 @@ int run_interactive(LaunchDescription& d, std::string const& program)
         file = persist::DocumentFile::in_memory();
     }
 
+    std::unique_ptr<sync::RepoClient> sharing;
+    if (d.sync_options)
+        if (auto options = d.sync_options(*file)) {
+            sharing = std::make_unique<sync::RepoClient>(file->document(), std::move(*options));
+            sharing->changed = wake_frame_loop;
+            sync::set_active_client(sharing.get());
+            sharing->start();
+        }
+
     RunningApp app;
     if (d.register_actions) d.register_actions(app);
     auto root = d.make_root_widget();
@@ -83,11 +93,25 @@ int run_interactive(LaunchDescription& d, std::string const& program)
                             d.icon_paths, file->take_notice()};
     int status = run_window(settings, *root, *file, app.history());
     root.reset(); // the widget goes first: it may still hold work for the document
+    if (sharing) {
+        sharing->stop();
+        sharing->finish_sending(std::chrono::milliseconds(500));
+        sync::set_active_client(nullptr);
+        sharing.reset();
+    }
     if (auto compacted = file->compact(); !compacted) {
         std::cerr << program << ": " << compacted.error() << "\n";
         return status ? status : 1;
     }
     return status;
+}
+
+int run_interactive(LaunchDescription& d, std::string const& program)
+{
+    for (;;) {
+        int status = run_session(d, program);
+        if (status != 0 || !take_restart_request()) return status;
+    }
 }
 
 int run(LaunchDescription& d, int argc, char** argv)

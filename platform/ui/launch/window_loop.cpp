@@ -7,6 +7,7 @@
 #include "ui/launch/sdl_input.h"
 #include "ui/widget/clipboard.h"
 #include "ui/persist/document_file.h"
+#include "ui/sync/repo_client.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -14,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -160,7 +162,17 @@ void iterate_glib()
     }
 }
 
+std::atomic<bool> g_restart_requested = false;
+
 } // namespace
+
+void request_restart()
+{
+    g_restart_requested = true;
+    wake_frame_loop();
+}
+
+bool take_restart_request() { return g_restart_requested.exchange(false); }
 
 void wake_frame_loop()
 {
@@ -236,6 +248,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
                     frame_due = true;
                 } else if (event.type == wake_event_type()) {
                     frame_due = true;
+                    if (g_restart_requested) running = false;
                 }
                 if (auto translated = translate_sdl_event(event, window.pointer_scale())) {
                     if (banner.consume(*translated)) {
@@ -272,6 +285,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             // Every change of this frame is on disk before the loop sleeps again.
             if (auto saved = document.save_changes(); !saved)
                 spdlog::error("cannot save the document: {}", saved.error());
+            if (auto* sharing = sync::active_client()) sharing->flush();
         }
         lend([&](crdt::Document& doc) { root.closing(doc); });
         if (auto saved = document.save_changes(); !saved)

@@ -43,6 +43,12 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
 // Wakes a sleeping frame loop from any thread, e.g. when a background job answers.
 void wake_frame_loop();
 
+// Ends the frame loop so the application starts over: its document is opened
+// again and a new root widget built (e.g. to switch to another document).
+void request_restart();
+// Whether a restart was asked for since the last call.
+bool take_restart_request();
+
 // Interface scale: ORVO_UI_SCALE when set to a number from 0.5 to 4, else the display's.
 double interface_scale_for(int display_index);
 

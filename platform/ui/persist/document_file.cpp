@@ -109,6 +109,28 @@ OpenResult DocumentFile::open_path(std::filesystem::path const& path, std::strin
     return file;
 }
 
+base::Result<std::optional<std::filesystem::path>> DocumentFile::start_over(std::optional<std::string> const& keep_as)
+{
+    std::optional<std::filesystem::path> aside;
+    if (m_path) {
+        if (m_append_fd >= 0) ::close(m_append_fd);
+        m_append_fd = -1;
+        if (keep_as) {
+            aside = *m_path;
+            *aside += *keep_as + utc_stamp();
+            if (::rename(m_path->c_str(), aside->c_str()) != 0 && errno != ENOENT)
+                return base::error("cannot move " + m_path->string() + " aside: " + errno_text(errno));
+        } else if (::unlink(m_path->c_str()) != 0 && errno != ENOENT) {
+            return base::error("cannot remove " + m_path->string() + ": " + errno_text(errno));
+        }
+    }
+    m_document = std::make_unique<crdt::Document>();
+    m_compacted_bytes = 0;
+    m_appended_bytes = 0;
+    m_compact_due = true; // the next save writes the new file whole
+    return aside;
+}
+
 base::Result<void> DocumentFile::open_for_append()
 {
     if (m_append_fd >= 0) ::close(m_append_fd);

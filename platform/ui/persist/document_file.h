@@ -45,6 +45,11 @@ public:
     // Rewrites the file as one compacted document.
     base::Result<void> compact();
 
+    // Replaces the document with a new, empty one. With `keep_as` the old file
+    // is renamed to the path followed by `keep_as` and the UTC time (and that
+    // path returned); without it the old file is removed.
+    base::Result<std::optional<std::filesystem::path>> start_over(std::optional<std::string> const& keep_as);
+
     // A notice for the user about what happened while opening (e.g. a file set aside).
     std::optional<std::string> take_notice() { return std::exchange(m_notice, std::nullopt); }
 

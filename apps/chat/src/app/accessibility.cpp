@@ -74,6 +74,23 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         children.push_back(std::move(heading));
     }
 
+    if (interactive) {
+        orvo_ui::AccessNode status;
+        status.id = "sync-status";
+        status.role = orvo_ui::AccessRole::StaticText;
+        status.label = sharing.joining ? "Joining workspace…" : sync_status_text(sharing.status);
+        status.rect = sharing.status_rect;
+        children.push_back(std::move(status));
+        if (auto notice = sharing.current_notice(std::chrono::steady_clock::now())) {
+            orvo_ui::AccessNode line;
+            line.id = "sharing-notice";
+            line.role = orvo_ui::AccessRole::StaticText;
+            line.label = *notice;
+            line.rect = sharing.status_rect;
+            children.push_back(std::move(line));
+        }
+    }
+
     orvo_ui::AccessNode list;
     list.id = "message-list";
     list.role = orvo_ui::AccessRole::List;

@@ -26,6 +26,14 @@ bool ChatApp::needs_animation_frame() const
     return animating || flaps_animating || tooltip_host.has_pending() || image_store.has_pending_work();
 }
 
-bool ChatApp::take_needs_redraw() { return std::exchange(needs_redraw, false); }
+bool ChatApp::take_needs_redraw()
+{
+    // A sharing notice that just ran out is taken down.
+    if (sharing.notice && !sharing.current_notice(std::chrono::steady_clock::now())) {
+        sharing.notice.reset();
+        needs_redraw = true;
+    }
+    return std::exchange(needs_redraw, false);
+}
 
 } // namespace chat

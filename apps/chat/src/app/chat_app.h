@@ -15,6 +15,7 @@
 #include "app/popups.h"
 #include "actions/transport.h"
 #include "app/projection.h"
+#include "app/sharing.h"
 #include "app/views/timeline_layout.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
 #include "ui/exec/one_answer.h"
@@ -87,6 +88,11 @@ public:
     void commit_rename(crdt::Document& doc);
     void cancel_rename();
 
+    // Sharing.
+    void copy_invite_link();
+    // Joins the workspace an invite link names: the window starts over on it.
+    void join_workspace(std::string const& link);
+
     // Screenshot scenarios: the fixed state before the first sync, and the images the frame will show.
     void apply_scenario(std::string_view name);
     void preload_images();
@@ -111,6 +117,7 @@ public:
     Model model;
 
     LocalIdentity local_identity;
+    SharingState sharing;
 
     // Composer side state.
     std::vector<PickerFile> picker_files;

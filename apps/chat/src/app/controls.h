@@ -156,7 +156,8 @@ struct SyntheticNode {
 
 // What the rename input is editing (the input replaces that row's name).
 struct RenameTarget {
-    enum class Kind { Channel, Category } kind = Kind::Channel;
+    // JoinLink: the workspace title becomes a field for an invite link.
+    enum class Kind { Channel, Category, JoinLink } kind = Kind::Channel;
     std::string id;
     bool operator==(RenameTarget const&) const = default;
 };

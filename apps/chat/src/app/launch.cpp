@@ -3,6 +3,7 @@
 #include "app/action_handler.h"
 #include "app/chat_app.h"
 #include "app/screenshot.h"
+#include "app/sharing.h"
 #include "blobstore/blobstore.h"
 #include "identity/xdg_paths.h"
 #include "ui/persist/persist.h"
@@ -71,6 +72,7 @@ orvo_ui::launch::LaunchDescription launch_description()
     d.initial_size = default_window_size;
     d.uses_document = [] { return true; };
     d.open_document = open_document;
+    d.sync_options = sharing_options;
     d.borderless = false;
     d.always_on_top = false;
     d.resizable = true;

@@ -29,6 +29,8 @@ enum MenuCode : int {
     EditMessage = 9,
     PinUnpin = 10,
     DeleteMessage = 11,
+    CopyInviteLink = 12,
+    JoinWorkspace = 13,
 };
 
 struct MenuEntry {
@@ -36,7 +38,7 @@ struct MenuEntry {
     std::optional<int> icon; // destructive entries use the destructive style instead
 };
 
-constexpr std::array<MenuEntry, 12> entries {{
+constexpr std::array<MenuEntry, 14> entries {{
     {"Rename", 49},
     {"Delete", std::nullopt},
     {"Move up", 15},
@@ -49,10 +51,13 @@ constexpr std::array<MenuEntry, 12> entries {{
     {"Edit message", 49},
     {"Pin / unpin", 55},
     {"Delete message", std::nullopt},
+    {"Copy invite link", 55},
+    {"Join a workspace…", 18},
 }};
 
-std::vector<int> menu_codes(MenuTargetKind kind)
+std::vector<int> menu_codes(MenuTargetKind kind, bool interactive)
 {
+    if (kind == MenuTargetKind::Workspace && interactive) return {NewCategory, CopyInviteLink, JoinWorkspace};
     switch (kind) {
     case MenuTargetKind::Channel: return {Delete, ArchiveUnarchive, Rename, MoveUp, MoveDown};
     case MenuTargetKind::Category: return {NewTextChannel, NewVoiceChannel, Rename, CollapseExpand, Delete};
@@ -89,7 +94,7 @@ void ChatApp::open_menu(MenuTargetKind kind, std::string id, orvo_ui::Point at)
     ChatContextMenu opened;
     opened.kind = kind;
     opened.id = std::move(id);
-    for (int code : menu_codes(kind)) {
+    for (int code : menu_codes(kind, interactive)) {
         auto const& entry = entries[std::size_t(code)];
         opened.menu.push(entry.label, code, entry.icon, entry.icon ? ItemStyle::Normal : ItemStyle::Destructive);
     }
@@ -150,6 +155,10 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
                 refresh(doc);
                 start_rename(RenameTarget::Kind::Category, category);
             }
+        } else if (code == CopyInviteLink) {
+            copy_invite_link();
+        } else if (code == JoinWorkspace) {
+            start_rename(RenameTarget::Kind::JoinLink, id);
         }
         break;
     }
@@ -162,10 +171,12 @@ void ChatApp::start_rename(RenameTarget::Kind kind, std::string const& id)
     std::string name;
     if (kind == RenameTarget::Kind::Channel) {
         if (auto const* channel = model.channel(id)) name = channel->name;
+    } else if (kind == RenameTarget::Kind::JoinLink) {
     } else if (auto const* category = find_category(model, id)) {
         name = category->name;
     }
     rename_target = RenameTarget {kind, id};
+    rename_input.set_placeholder(kind == RenameTarget::Kind::JoinLink ? "Paste an invite link (automerge:…)" : "");
     rename_input.set_text(name);
     update_focus();
 }
@@ -177,6 +188,7 @@ void ChatApp::commit_rename(crdt::Document& doc)
     rename_input.set_text("");
     update_focus();
     if (!target || name.empty()) return;
+    if (target->kind == RenameTarget::Kind::JoinLink) return join_workspace(name);
     if (target->kind == RenameTarget::Kind::Channel) (void)dispatch_chat_action(doc, action::RenameChannel {target->id, name});
     else (void)dispatch_chat_action(doc, action::RenameCategory {target->id, name});
 }

@@ -4,6 +4,7 @@
 #include "app/chat_app.h"
 
 #include "app/attachment_flow.h"
+#include "app/sharing.h"
 
 #include "crdt/document.h"
 #include "doc/attachment_fixup.h"
@@ -19,7 +20,10 @@ void ChatApp::sync(crdt::Document& doc)
 {
     // Phases 1, 2 and 5 (call departure, screen capture, screen-share
     // publication) belong to calls, which have nothing pending while no call is active.
-    seed_and_presence(doc);
+    auto* client = interactive ? orvo_ui::sync::active_client() : nullptr;
+    // A joined document must arrive before anything is written: a seed of our
+    // own would collide with the one it already holds.
+    if (!(client && client->joining())) seed_and_presence(doc);
     if (!m_fixup_done) {
         doc::fix_attachment_refs(doc);
         m_fixup_done = true;
@@ -29,6 +33,7 @@ void ChatApp::sync(crdt::Document& doc)
     bool reselected = repair_selection();
     repair_thread();
     if (reselected) refresh(doc);
+    sharing.update(client, local_identity, model);
     mark_open_channel_read(doc);
 }
 

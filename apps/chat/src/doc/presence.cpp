@@ -13,4 +13,12 @@ std::string_view presence_name(Presence presence)
     return "online";
 }
 
+Presence presence_from_name(std::string_view name)
+{
+    if (name == "idle") return Presence::Idle;
+    if (name == "dnd") return Presence::DoNotDisturb;
+    if (name == "offline") return Presence::Offline;
+    return Presence::Online;
+}
+
 } // namespace chat::doc

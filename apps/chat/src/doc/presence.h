@@ -10,5 +10,7 @@ enum class Presence { Online, Idle, DoNotDisturb, Offline };
 
 // "online", "idle", "dnd", "offline".
 std::string_view presence_name(Presence);
+// The reverse; anything unknown reads as online.
+Presence presence_from_name(std::string_view name);
 
 } // namespace chat::doc

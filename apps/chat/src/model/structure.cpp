@@ -8,17 +8,6 @@
 namespace chat {
 namespace {
 
-Presence presence_from_status(std::string_view status)
-{
-    if (status == "idle")
-        return Presence::Idle;
-    if (status == "dnd")
-        return Presence::DoNotDisturb;
-    if (status == "offline")
-        return Presence::Offline;
-    return Presence::Online;
-}
-
 std::string string_or_empty(crdt::Document const& doc, crdt::ObjId const& record, std::string_view key)
 {
     return doc::read_string(doc, record, key).value_or(std::string());
@@ -61,7 +50,7 @@ std::vector<Person> list_people(crdt::Document const& doc)
             .name = string_or_empty(doc, user, "name"),
             .initials = string_or_empty(doc, user, "initials"),
             .color_index = doc::read_integer(doc, user, "color_idx").value_or(0),
-            .presence = presence_from_status(string_or_empty(doc, user, "status")),
+            .presence = doc::presence_from_name(string_or_empty(doc, user, "status")),
             .is_agent = doc::read_boolean(doc, user, "agent").value_or(false),
         };
     });

@@ -253,6 +253,14 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
     g = frame_geometry(app, painter.measure(app.composer.text(), wrap).height);
 
     painter.fill_rect(app.window_bounds, painter.theme().window);
+    if (app.sharing.joining) {
+        // Nothing to show or touch until the shared document arrives.
+        auto style = orvo_ui::TextStyle{15};
+        style.color = painter.theme().muted_text;
+        painter.text_centered("Joining workspace…", app.window_bounds, style);
+        app.sharing.status_rect = app.window_bounds;
+        return;
+    }
     app.conversation_header = g.header;
     draw_header_strip(app, painter, g);
     draw_timeline(app, painter, g);

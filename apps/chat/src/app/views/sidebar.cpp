@@ -77,7 +77,8 @@ std::string upper(std::string_view text)
 
 bool shows_identity_bar(ChatApp const& app)
 {
-    if (local_voice(app)) return true;
+    // The window always shows who you are and whether your changes are shared.
+    if (app.interactive || local_voice(app)) return true;
     return std::any_of(app.model.workspace_people.begin(), app.model.workspace_people.end(),
                        [&](Person const& p) { return !app.local_identity.is_local(p.id); });
 }
@@ -262,7 +263,10 @@ double draw_workspace_title(ChatApp& app, orvo_ui::Painter& painter, Rect const&
     auto title_style = row_text(theme.metrics.title_size, FontWeight::Semibold, theme.text, right - left);
     std::string title = (ws ? ws->name : std::string()) + " channels";
     double title_width = std::min(painter.measure(title, title_style).width, right - left);
-    text_middle(painter, title, left, top + 26, title_style);
+    if (renaming(app, RenameTarget::Kind::JoinLink, app.current_workspace))
+        draw_rename_input(app, painter, Rect {left - 6, top + 12, right - left + 12, 28});
+    else
+        text_middle(painter, title, left, top + 26, title_style);
 
     double list_top = top + 52;
     bool others = std::any_of(app.model.workspace_people.begin(), app.model.workspace_people.end(),
@@ -439,11 +443,16 @@ void draw_identity_bar(ChatApp& app, orvo_ui::Painter& painter, Rect const& bar)
     auto name_style = row_text(13, FontWeight::Semibold, theme.text, text_right - text_left);
     auto status_style = row_text(11, FontWeight::Regular, theme.muted_text, text_right - text_left);
     auto name_height = painter.measure(me.name, name_style).height;
-    auto status = strings::t(voice ? "chat-identity-in-voice" : "chat-identity-available");
+    auto const notice = app.sharing.current_notice(std::chrono::steady_clock::now());
+    auto status = voice ? strings::t("chat-identity-in-voice")
+                  : notice ? *notice
+                  : app.interactive ? sync_status_text(app.sharing.status)
+                                    : strings::t("chat-identity-available");
     auto status_height = painter.measure(status, status_style).height;
     double y = bar.center().y - (name_height + status_height) / 2;
     painter.text(me.name, {text_left, y}, name_style);
     painter.text(status, {text_left, y + name_height}, status_style);
+    app.sharing.status_rect = {text_left, y + name_height, painter.measure(status, status_style).width, status_height};
     if (!voice) return;
     Rect mute {bar.right() - 12 - 32, bar.center().y - 16, 32, 32};
     Rect deafen {mute.left() - 6 - 32, mute.top(), 32, 32};
