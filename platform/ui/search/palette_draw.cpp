@@ -30,6 +30,14 @@ void draw_search_glyph(Painter& painter, Point center, Color color)
     painter.line({center.x + 2.8, center.y + 2.8}, {center.x + 7, center.y + 7}, 1.8, color);
 }
 
+// Rows are one line each: line breaks in a title or detail read as spaces.
+std::string one_line(std::string_view text)
+{
+    std::string out(text);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    return out;
+}
+
 } // namespace
 
 void Palette::layout(Size window)
@@ -97,11 +105,11 @@ void Palette::draw(Painter& painter)
             if (selected) painter.fill_rounded(r, 8, theme.accent_lift(1.0));
             double text_width = r.width - 24 - (selected ? 56 : 0);
             double title_y = result.detail ? r.y + 7 : r.y + 9;
-            painter.text(result.title, {r.x + 12, title_y},
+            painter.text(one_line(result.title), {r.x + 12, title_y},
                          {.size = 14, .weight = FontWeight::Medium, .color = theme.text, .width = text_width,
                           .overflow = TextOverflow::Ellipsis});
             if (result.detail)
-                painter.text(*result.detail, {r.x + 12, r.y + 27},
+                painter.text(one_line(*result.detail), {r.x + 12, r.y + 27},
                              {.size = 12, .color = theme.muted_text, .width = text_width, .overflow = TextOverflow::Ellipsis});
             if (selected) {
                 // Results with code 83 go to a conversation; the rest open in place.

@@ -30,6 +30,7 @@ void ChatApp::sync(crdt::Document& doc)
     repair_thread();
     if (reselected) refresh(doc);
     mark_open_channel_read(doc);
+    search.note_open(current_channel);
 }
 
 void ChatApp::seed_and_presence(crdt::Document& doc)
