@@ -13,9 +13,13 @@
 #include "ui/search/palette.h"
 
 #include <cairo.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <string>
 #include <memory>
 
 namespace {
@@ -67,15 +71,27 @@ void build_catalog(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(message_count));
 }
 
+double resident_mb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 // The memory one catalog (with the provider's copies) holds, estimated from its
-// contents and as the process's resident growth while it is built.
+// contents, and as the process's resident growth: while it is built (peak) and
+// once built (kept).
 void catalog_memory(benchmark::State& state)
 {
     auto& model = projected().model;
     for (auto _ : state) {
+        malloc_trim(0);
+        double const before = resident_mb();
         bench::reset_peak_rss();
         auto provider = std::make_unique<chat::ChatSearchProvider>(sources(model));
-        state.counters["peak_rss_growth_mb"] = bench::peak_rss_since_reset_mb();
+        state.counters["peak_growth_mb"] = bench::peak_rss_since_reset_mb() - before;
+        state.counters["kept_growth_mb"] = resident_mb() - before;
         auto stats = provider->catalog().stats();
         state.counters["catalog_estimate_mb"] = double(stats.approximate_bytes) / (1024 * 1024);
         state.counters["entries"] = double(stats.entries);
@@ -118,25 +134,37 @@ void keystroke_query(benchmark::State& state)
     palette.open({provider});
     std::vector<std::string> const typed = {"overlay review", "thanks call", "from:user 1 ship", "in:channel-7 good",
                                             "shiip", "verla", "User 12", "merged look it"};
-    std::vector<double> ms;
+    // Wall time, and the thread's own CPU time, which a busy machine does not inflate.
+    std::vector<double> ms, cpu_ms;
+    auto thread_cpu_ms = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     for (auto _ : state) {
         for (auto const& text : typed) {
             for (std::size_t n = 1; n <= text.size(); ++n) {
                 auto start = std::chrono::steady_clock::now();
+                double cpu_start = thread_cpu_ms();
                 palette.set_query(std::string_view(text).substr(0, n));
+                cpu_ms.push_back(thread_cpu_ms() - cpu_start);
                 ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 benchmark::DoNotOptimize(palette.shown().size());
             }
         }
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu_ms.begin(), cpu_ms.end());
+    auto p99 = [](std::vector<double> const& v) { return v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
     state.counters["keystrokes"] = double(ms.size());
     state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["p99_ms"] = p99(ms);
     state.counters["max_ms"] = ms.back();
+    state.counters["cpu_p50_ms"] = cpu_ms[cpu_ms.size() / 2];
+    state.counters["cpu_p99_ms"] = p99(cpu_ms);
 }
 
-BENCHMARK(build_catalog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(build_catalog)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(catalog_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(palette_first_results)->Unit(benchmark::kMillisecond);
 BENCHMARK(keystroke_query)->Unit(benchmark::kMillisecond)->Iterations(3);

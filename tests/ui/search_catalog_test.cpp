@@ -138,6 +138,39 @@ TEST(SearchCatalogInsert, CountersStopAtTheirMaximum)
     EXPECT_EQ(catalog.stats().postings, max);
 }
 
+TEST(SearchCatalogInsert, BatchEqualsOneByOne)
+{
+    // Enough entries to share the text work between threads; refusals and a
+    // repeated key in the middle must come out as insertion in order gives them.
+    std::vector<SearchCatalog::Pending> batch;
+    for (int i = 0; i < 3000; ++i) {
+        auto key = "app.thing:" + std::to_string(i % 2900);
+        batch.push_back({key, "entry number " + std::to_string(i), opening(key, "Entry " + std::to_string(i)),
+                         {.recency = i}});
+    }
+    batch[10].key = "";
+    batch[20].result.target = "nothing";
+    batch[30].key = "app.thing:other";
+    SearchCatalog one_by_one("Test");
+    std::vector<InsertOutcome> expected;
+    for (auto const& p : batch) expected.push_back(one_by_one.insert(p.key, p.text, p.result, p.traits));
+    SearchCatalog batched("Test");
+    EXPECT_EQ(batched.insert_all(batch, 2), expected);
+    EXPECT_EQ(expected[10], InsertOutcome::EmptyKey);
+    EXPECT_EQ(expected[20], InsertOutcome::UnreadableTarget);
+    EXPECT_EQ(expected[30], InsertOutcome::KeyNotTarget);
+
+    auto a = one_by_one.stats(), b = batched.stats();
+    EXPECT_EQ(a.entries, b.entries);
+    EXPECT_EQ(a.postings, b.postings);
+    EXPECT_EQ(a.revision, b.revision);
+    EXPECT_EQ(a.characters, b.characters);
+    EXPECT_EQ(one_by_one.document_number("app.thing:5"), batched.document_number("app.thing:5"));
+    for (std::string query : {"entry 29", "number 2950", "entyr"})
+        EXPECT_EQ(one_by_one.query_page(query, 0, 50, 50).results, batched.query_page(query, 0, 50, 50).results) << query;
+    EXPECT_EQ(batched.result("app.thing:5")->title, "Entry 2905") << "the later entry for a repeated key";
+}
+
 TEST(SearchCatalogHandle, CopiesShareContents)
 {
     SearchCatalog catalog("Shared");

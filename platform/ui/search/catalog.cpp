@@ -4,6 +4,7 @@
 #include "ui/search/normalize.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace orvo_ui::search::provider {
 
@@ -119,6 +120,16 @@ PreparedEntry prepare(std::string_view text, SearchResult result, EntryTraits tr
     return prepared;
 }
 
+// Steps 1 and 2 of an insertion: the key must be the resource of the result's action.
+std::optional<InsertOutcome> check_key(std::string_view key, SearchResult const& result)
+{
+    if (key.empty()) return InsertOutcome::EmptyKey;
+    auto address = result.action_address();
+    if (!address) return InsertOutcome::UnreadableTarget;
+    if (key != address->resource) return InsertOutcome::KeyNotTarget;
+    return std::nullopt;
+}
+
 } // namespace
 
 void remove_postings(SearchCatalogInner& inner, Slot slot)
@@ -153,7 +164,7 @@ InsertOutcome SearchCatalogInner::store(std::string_view key, PreparedEntry prep
         entry.key = std::string(key);
         entry.document = next_document++;
         documents.emplace(entry.document, slot);
-        slots.emplace(entry.key, slot);
+        slots.emplace(std::string_view(entry.key), slot);
     } else {
         slot = *existing;
         remove_postings(*this, slot);
@@ -163,8 +174,17 @@ InsertOutcome SearchCatalogInner::store(std::string_view key, PreparedEntry prep
     characters = saturating_add(characters, prepared.characters);
     entry.normalized = std::move(prepared.normalized);
     entry.result = std::move(prepared.result);
-    entry.title_words = std::move(prepared.title_words);
     entry.recency = prepared.traits.recency;
+    if (ranks.size() <= slot) ranks.resize(slot + 1);
+    auto& rank = ranks[slot];
+    rank.recency = entry.recency.value_or(std::numeric_limits<std::int64_t>::max());
+    rank.document = entry.document;
+    // A replaced entry's old title stays in the arena unused; replacements are rare.
+    if (std::string_view(title_arena).substr(rank.title_offset, rank.title_length) != prepared.title_words) {
+        rank.title_offset = title_arena.size();
+        rank.title_length = std::uint32_t(prepared.title_words.size());
+        title_arena += prepared.title_words;
+    }
     ++revision;
     return InsertOutcome::Done;
 }
@@ -196,13 +216,35 @@ SearchCatalog::SearchCatalog(std::string name, CatalogCounters start)
 InsertOutcome SearchCatalog::insert(std::string_view key, std::string_view text, SearchResult result,
                                     EntryTraits traits)
 {
-    if (key.empty()) return InsertOutcome::EmptyKey;
-    auto address = result.action_address();
-    if (!address) return InsertOutcome::UnreadableTarget;
-    if (key != address->resource) return InsertOutcome::KeyNotTarget;
+    if (auto refused = check_key(key, result)) return *refused;
     auto prepared = prepare(text, std::move(result), std::move(traits));
     std::unique_lock lock(m_inner->mutex);
     return m_inner->store(key, std::move(prepared));
+}
+
+std::vector<InsertOutcome> SearchCatalog::insert_all(std::vector<Pending> entries, unsigned threads)
+{
+    std::vector<InsertOutcome> outcomes(entries.size(), InsertOutcome::Done);
+    std::vector<std::optional<PreparedEntry>> prepared(entries.size());
+    auto work = [&](std::size_t begin, std::size_t end) {
+        for (auto i = begin; i < end; ++i) {
+            auto& e = entries[i];
+            if (auto refused = check_key(e.key, e.result)) outcomes[i] = *refused;
+            else prepared[i] = prepare(e.text, std::move(e.result), std::move(e.traits));
+        }
+    };
+    threads = std::max(1u, std::min<unsigned>(threads, unsigned(entries.size() / 1024 + 1)));
+    std::vector<std::thread> helpers;
+    std::size_t const share = entries.size() / threads;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work, t * share, t + 1 == threads ? entries.size() : (t + 1) * share);
+    work(0, threads > 1 ? share : entries.size());
+    for (auto& helper : helpers) helper.join();
+
+    std::unique_lock lock(m_inner->mutex);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (prepared[i]) outcomes[i] = m_inner->store(entries[i].key, std::move(*prepared[i]));
+    return outcomes;
 }
 
 bool SearchCatalog::set_suggestions(std::vector<std::string> keys)

@@ -88,6 +88,16 @@ public:
     // the resource address of the result's action.
     InsertOutcome insert(std::string_view key, std::string_view text, SearchResult result, EntryTraits traits = {});
 
+    struct Pending {
+        std::string key;
+        std::string text;
+        SearchResult result;
+        EntryTraits traits;
+    };
+    // Inserts each entry in order, with the outcomes `insert` would give one by one;
+    // the text work of the entries is shared among `threads` threads first.
+    std::vector<InsertOutcome> insert_all(std::vector<Pending> entries, unsigned threads = 2);
+
     // What an empty query answers, in this order; keys without an entry are skipped.
     // Raises the revision when the list changes; false when the revision is exhausted.
     bool set_suggestions(std::vector<std::string> keys);

@@ -7,6 +7,7 @@
 #include "ui/search/catalog.h"
 
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -48,9 +49,17 @@ struct Entry {
     std::vector<std::uint32_t> tokens; // token ids
     SearchResult result;
     std::uint64_t document = 0;
-    std::string title_words; // the title's words joined by spaces, for ranking
     std::optional<std::int64_t> recency;
     std::vector<FacetRef> facets;
+};
+
+// What ranking reads of every candidate, kept apart from the entries in plain
+// arrays by slot, so a query walking many candidates stays in cache.
+struct SlotRank {
+    std::int64_t recency = 0; // max when the entry has none: those come first
+    std::uint64_t document = 0;
+    std::uint64_t title_offset = 0; // the title's words in the title arena
+    std::uint32_t title_length = 0;
 };
 
 // An insertion's work that needs no lock.
@@ -67,8 +76,8 @@ struct PreparedEntry {
 struct SearchCatalogInner {
     mutable std::shared_mutex mutex;
 
-    std::vector<Entry> entries; // by slot
-    StringMap<Slot> slots;      // key → slot
+    std::deque<Entry> entries; // by slot; a deque so entries (and their keys) never move
+    std::unordered_map<std::string_view, Slot> slots; // key (viewing the entry's own) → slot
     std::unordered_map<std::uint64_t, Slot> documents; // document number → slot (and so key)
 
     std::unordered_map<std::uint64_t, std::uint32_t> gram_ids; // packed gram → id
@@ -80,6 +89,8 @@ struct SearchCatalogInner {
     StringMap<std::uint32_t> facet_ids;
     std::vector<Facet> facets;
 
+    std::vector<SlotRank> ranks;    // by slot
+    std::string title_arena;        // every title's words (joined by spaces), back to back
     std::vector<std::string> suggestions;
 
     std::uint64_t next_document = 0;
@@ -96,6 +107,11 @@ struct SearchCatalogInner {
     InsertOutcome store(std::string_view key, PreparedEntry prepared);
     std::optional<Slot> slot_of(std::string_view key) const;
     std::vector<std::uint32_t> const& tokens_in_order() const;
+    std::string_view title_words(Slot slot) const
+    {
+        auto const& rank = ranks[slot];
+        return std::string_view(title_arena).substr(rank.title_offset, rank.title_length);
+    }
 };
 
 // Takes the slot out of every posting list its entry is in. Caller holds the write lock.

@@ -108,7 +108,7 @@ public:
         std::string inner_word = " " + std::string(words);
         for (auto& c : m_found) {
             if (c.rank != AllWords) continue;
-            auto const& title = m_inner.entries[c.slot].title_words;
+            auto const title = m_inner.title_words(c.slot);
             if (title == words) c.rank = TitleEqual;
             else if (title.starts_with(words)) c.rank = TitlePrefix;
             else if (title.find(inner_word) != std::string::npos) c.rank = TitleWordPrefix;
@@ -152,8 +152,8 @@ private:
     void add(Slot slot, std::uint8_t rank, std::uint16_t shared)
     {
         m_rank[slot] = rank;
-        auto const& entry = m_inner.entries[slot];
-        m_found.push_back({rank, shared, entry.recency.value_or(std::numeric_limits<std::int64_t>::max()), entry.document, slot});
+        auto const& info = m_inner.ranks[slot];
+        m_found.push_back({rank, shared, info.recency, info.document, slot});
     }
 
     SearchCatalogInner const& m_inner;
@@ -227,15 +227,16 @@ SearchStats SearchCatalog::stats() const
     stats.revision = inner.revision;
 
     auto text = [](std::string const& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
-    std::uint64_t bytes = inner.entries.capacity() * sizeof(Entry);
+    std::uint64_t bytes = inner.entries.size() * sizeof(Entry);
     for (auto const& e : inner.entries) {
-        bytes += text(e.key) + text(e.normalized) + text(e.title_words) + text(e.result.title) + text(e.result.group)
+        bytes += text(e.key) + text(e.normalized) + text(e.result.title) + text(e.result.group)
             + text(e.result.target) + (e.result.detail ? text(*e.result.detail) : 0)
             + (e.result.subtitle ? text(*e.result.subtitle) : 0) + e.grams.capacity() * 4 + e.tokens.capacity() * 4
             + e.facets.capacity() * sizeof(FacetRef);
     }
     // Hash maps: a node per element plus the bucket array.
-    bytes += inner.slots.size() * (sizeof(std::string) + 32) + inner.slots.bucket_count() * 8;
+    bytes += inner.ranks.capacity() * sizeof(SlotRank) + inner.title_arena.capacity();
+    bytes += inner.slots.size() * 32 + inner.slots.bucket_count() * 8;
     bytes += inner.documents.size() * 32 + inner.documents.bucket_count() * 8;
     bytes += inner.gram_ids.size() * 32 + inner.gram_ids.bucket_count() * 8;
     bytes += inner.token_ids.size() * (sizeof(std::string) + 32) + inner.token_ids.bucket_count() * 8;

@@ -15,7 +15,15 @@ struct GFreeDeleter {
 };
 using GString_ = std::unique_ptr<gchar, GFreeDeleter>;
 
-bool is_separator(gunichar c) { return g_unichar_isspace(c) || g_unichar_type(c) == G_UNICODE_CONTROL; }
+// ASCII is classified without the Unicode tables: most text is ASCII.
+bool is_ascii_separator(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+bool is_ascii_word(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool is_separator(gunichar c)
+{
+    if (c < 0x80) return is_ascii_separator(char(c));
+    return g_unichar_isspace(c) || g_unichar_type(c) == G_UNICODE_CONTROL;
+}
 
 bool is_ascii(std::string_view text)
 {
@@ -46,7 +54,7 @@ std::string normalize_ascii(std::string_view text)
     out.reserve(text.size());
     Collapser collapse(out);
     for (char c : text) {
-        if (is_separator(static_cast<gunichar>(c))) {
+        if (is_ascii_separator(c)) {
             collapse.separator();
             continue;
         }
@@ -83,6 +91,7 @@ std::string normalize_unicode(std::string_view text)
 
 bool is_word_character(gunichar c)
 {
+    if (c < 0x80) return is_ascii_word(char(c));
     switch (g_unichar_type(c)) {
     case G_UNICODE_LOWERCASE_LETTER:
     case G_UNICODE_MODIFIER_LETTER:
@@ -100,7 +109,7 @@ bool is_word_character(gunichar c)
 }
 
 // Emoji and other pictographs; modifiers such as skin tones only separate.
-bool is_symbol_word(gunichar c) { return g_unichar_type(c) == G_UNICODE_OTHER_SYMBOL; }
+bool is_symbol_word(gunichar c) { return c >= 0x80 && g_unichar_type(c) == G_UNICODE_OTHER_SYMBOL; }
 
 // Calls `word(begin, end)` for each word of normalized text, in order.
 template <typename F>

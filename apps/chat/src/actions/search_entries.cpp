@@ -52,27 +52,33 @@ std::string message_title(SearchedMessage const& message)
 
 void ChatSearchProvider::fill_catalog()
 {
-    auto workspaces = first_by_id(m_workspaces);
-    auto workspace_name = [&](std::string const& id) {
-        auto found = workspaces.find(id);
-        return found == workspaces.end() ? std::string("Workspace") : found->second->name;
+    using Pending = SearchCatalog::Pending;
+    std::vector<Pending> entries;
+    entries.reserve(m_workspaces.size() + m_channels.size() + m_categories.size() + m_messages.size() + m_people.size());
+    auto add = [&](std::string_view kind, std::string const& id, std::string text, std::string title,
+                   std::string group, std::string detail, std::uint8_t code, EntryTraits traits = {}) {
+        auto key = orvo_actions::door::resource_address(kind, id);
+        auto result = result_for(key, std::move(title), std::move(group), std::move(detail), code);
+        entries.push_back({std::move(key), std::move(text), std::move(result), std::move(traits)});
     };
-    for (auto const& w : m_workspaces) {
-        auto key = orvo_actions::door::resource_address(resource_kind::workspace, w.id);
-        (void)m_catalog.insert(key, w.name, result_for(key, w.name, "Workspaces", "Workspace", no_code));
-    }
+
+    auto workspaces = first_by_id(m_workspaces);
+    auto workspace_name = [&](std::string const& id) -> std::string const& {
+        static std::string const fallback = "Workspace";
+        auto found = workspaces.find(id);
+        return found == workspaces.end() ? fallback : found->second->name;
+    };
+    for (auto const& w : m_workspaces) add(resource_kind::workspace, w.id, w.name, w.name, "Workspaces", "Workspace", no_code);
     for (auto const& c : m_channels) {
-        auto key = orvo_actions::door::resource_address(resource_kind::channel, c.id);
-        auto ws = workspace_name(c.workspace);
+        auto const& ws = workspace_name(c.workspace);
         auto detail = text::trim_white_space(c.topic).empty() ? ws : ws + " · " + c.topic;
-        (void)m_catalog.insert(key, c.name + " " + c.topic + " " + ws,
-                               result_for(key, channel_prefix(c) + c.name, "Conversations", detail, conversation_code));
+        add(resource_kind::channel, c.id, c.name + " " + c.topic + " " + ws, channel_prefix(c) + c.name,
+            "Conversations", std::move(detail), conversation_code);
     }
     for (auto const& c : m_categories) {
-        auto key = orvo_actions::door::resource_address(resource_kind::category, c.id);
-        auto ws = workspace_name(c.workspace);
-        auto detail = ws + " · " + (c.collapsed ? "collapsed" : "expanded");
-        (void)m_catalog.insert(key, c.name + " " + ws, result_for(key, c.name, "Categories", detail, no_code));
+        auto const& ws = workspace_name(c.workspace);
+        add(resource_kind::category, c.id, c.name + " " + ws, c.name, "Categories",
+            ws + " · " + (c.collapsed ? "collapsed" : "expanded"), no_code);
     }
     auto channels = first_by_id(m_channels);
     auto people = first_by_id(m_people);
@@ -82,18 +88,14 @@ void ChatSearchProvider::fill_catalog()
         auto const& c = *channel->second;
         auto person = people.find(m.author);
         auto const& author = person == people.end() ? m.author : person->second->name;
-        auto key = orvo_actions::door::resource_address(resource_kind::message, m.id);
-        auto detail = author + " · " + channel_prefix(c) + c.name + " · " + workspace_name(c.workspace);
-        EntryTraits traits {m.ts, {{"from", author}, {"in", c.name}}};
-        (void)m_catalog.insert(key, author + " " + m.text + " " + m.attachment_name,
-                               result_for(key, message_title(m), "Messages", detail, conversation_code),
-                               std::move(traits));
+        add(resource_kind::message, m.id, author + " " + m.text + " " + m.attachment_name, message_title(m), "Messages",
+            author + " · " + channel_prefix(c) + c.name + " · " + workspace_name(c.workspace), conversation_code,
+            EntryTraits{m.ts, {{"from", author}, {"in", c.name}}});
     }
-    for (auto const& p : m_people) {
-        auto key = orvo_actions::door::resource_address(resource_kind::person, p.id);
-        (void)m_catalog.insert(key, p.name + " " + p.id,
-                               result_for(key, p.name, "People", p.is_agent ? "Agent" : "Person", no_code));
-    }
+    for (auto const& p : m_people)
+        add(resource_kind::person, p.id, p.name + " " + p.id, p.name, "People", p.is_agent ? "Agent" : "Person", no_code);
+    // Outcomes are not needed: every key here is its result's own address.
+    (void)m_catalog.insert_all(std::move(entries));
 }
 
 } // namespace chat
