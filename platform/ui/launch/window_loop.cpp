@@ -7,6 +7,7 @@
 #include "ui/launch/sdl_input.h"
 #include "ui/widget/clipboard.h"
 #include "ui/persist/document_file.h"
+#include "ui/search/palette_host.h"
 #include "ui/sync/repo_client.h"
 
 #include <SDL.h>
@@ -78,7 +79,7 @@ public:
         return ww > 0 ? scale * ww / dw : scale;
     }
 
-    void present(Widget& root, Theme const& theme, NoticeBanner& banner)
+    void present(Widget& root, search::PaletteHost& search, Theme const& theme, NoticeBanner& banner)
     {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -104,6 +105,7 @@ public:
         Painter painter(cr, theme, size);
         painter.fill_rect(Rect{0, 0, size.width, size.height}, theme.window);
         root.draw(painter);
+        search.draw(painter);
         banner.draw(painter, std::chrono::steady_clock::now());
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
@@ -229,6 +231,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
         SDL_StartTextInput();
         Theme theme = Theme::dark();
         auto const dump_path = access_dump_path();
+        search::PaletteHost search(&clipboard);
         NoticeBanner banner;
         if (settings.notice) banner.show(*settings.notice, std::chrono::steady_clock::now());
         bool running = true;
@@ -256,7 +259,11 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
                         have = SDL_PollEvent(&event);
                         continue;
                     }
-                    lend([&](crdt::Document& doc) { root.handle_event(*translated, doc); });
+                    if (auto routed = search.route(*translated, root); routed.consumed) {
+                        if (routed.run) lend([&](crdt::Document& doc) { search.run(*routed.run, root, doc); });
+                    } else {
+                        lend([&](crdt::Document& doc) { root.handle_event(*translated, doc); });
+                    }
                     frame_due = true;
                 }
                 have = SDL_PollEvent(&event);
@@ -278,9 +285,9 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
                 break;
             }
             root.apply_layout(Rect{0, 0, size.width, size.height});
-            window.present(root, theme, banner);
+            window.present(root, search, theme, banner);
             if (dump_path)
-                if (auto written = write_access_tree_if_changed(*dump_path, root.accessibility()); !written)
+                if (auto written = write_access_tree_if_changed(*dump_path, search.accessibility(root)); !written)
                     spdlog::error("cannot write the accessibility tree: {}", written.error());
             // Every change of this frame is on disk before the loop sleeps again.
             if (auto saved = document.save_changes(); !saved)

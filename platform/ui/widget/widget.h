@@ -12,6 +12,7 @@
 #include "actions/encoded_action.h"
 #include "base/result.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
+#include "ui/search/search_provider.h"
 
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ public:
 
     // What the widget's dispatches left for the framework's action history; taking it empties it.
     virtual std::optional<bound_dispatch::PendingReport> take_pending_report() { return std::nullopt; }
+    // What the search palette searches; asked each time it opens.
+    virtual search::provider::SearchProviders search_providers() { return {}; }
     // Operations of a kind the widget handles itself (navigation, imports).
     virtual OperationOutcome handle_operation(orvo_actions::action::OperationType, std::string_view /*kind*/,
                                               std::string_view /*payload*/, crdt::Document&)

@@ -103,6 +103,7 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         auto const* author = find_person(model.workspace_people, message.author);
         item.label = (author ? author->name : std::string("Unknown person")) + ": " + message.text;
         item.stable_key = orvo_ui::AccessNode::stable_key_for(message.id, "message");
+        item.states.selected = highlighted_message == message.id;
         list.children.push_back(std::move(item));
     }
     children.push_back(std::move(list));

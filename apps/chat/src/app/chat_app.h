@@ -15,6 +15,7 @@
 #include "app/popups.h"
 #include "actions/transport.h"
 #include "app/projection.h"
+#include "app/search.h"
 #include "app/sharing.h"
 #include "app/views/timeline_layout.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
@@ -54,6 +55,7 @@ public:
     std::optional<orvo_ui::bound_dispatch::PendingReport> take_pending_report() override;
     OperationAnswer handle_operation(orvo_actions::action::OperationType type, std::string_view kind,
                                      std::string_view payload, crdt::Document& doc) override;
+    orvo_ui::search::provider::SearchProviders search_providers() override;
 
     // Changes the document through the action framework as the local person. Failures
     // are logged; a refused action answers the document's reason.
@@ -166,6 +168,8 @@ public:
     orvo_ui::permissions::PermissionContext permissions = orvo_ui::permissions::PermissionContext::permissive();
 
     std::optional<orvo_ui::bound_dispatch::PendingReport> pending_report;
+
+    ChatSearch search;
 
     // Geometry.
     orvo_ui::Rect window_bounds;

@@ -103,6 +103,7 @@ void ProjectionCache::refresh_content(crdt::Document& doc, Model& model, Project
         model.unread[channel.id] =
             channel.id == in.channel ? 0 : m_messages.unread_count(doc, channel.id, in.identity->id);
 
+    if (messages_changed || model.channels != m_channels_seen) ++model.content_revision;
     // A change that touched no message (a draft keystroke, a read marker) copies nothing.
     if (messages_changed || channels_changed) {
         auto open = m_messages.messages(in.channel);

@@ -36,6 +36,7 @@ struct Model {
     // projection's message cache, not copies (a large document holds hundreds
     // of thousands), current until the next refresh.
     std::vector<std::span<Message const>> all_messages;
+    std::uint64_t content_revision = 0;                      // raised whenever a message or the channel list changes
     std::vector<Person> people;                              // the document's
     std::vector<Person> workspace_people;                    // the current workspace's, by name then id
     std::vector<VoiceChannelParticipants> voice_participants;

@@ -35,6 +35,7 @@ void ChatApp::sync(crdt::Document& doc)
     if (reselected) refresh(doc);
     sharing.update(client, local_identity, model);
     mark_open_channel_read(doc);
+    search.note_open(current_channel);
 }
 
 void ChatApp::seed_and_presence(crdt::Document& doc)
