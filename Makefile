@@ -2,8 +2,11 @@
 BUILD ?= build
 JOBS ?= 2
 APP := $(BUILD)/bin/orvo-chat
+# Builds of clones in other directories share ccache's results.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test sanitize fuzz-smoke bench clean
 
 deps:
 	@scripts/install-deps
@@ -23,12 +26,20 @@ run: build
 	fi
 
 interop: deps
-	@if [ -f tests/interop/package-lock.json ] && [ ! -d tests/interop/node_modules ]; then \
+	@if [ -f tests/interop/package-lock.json ] && [ ! -d tests/interop/node_modules/@automerge/automerge-repo ]; then \
 		npm ci --prefix tests/interop --no-audit --no-fund --loglevel=error; \
 	fi
 
-test: build interop
+# The engine's suites under ASan/UBSan and every fuzz target for a minute run
+# before the main suites, so CTest's summary stays the last thing printed.
+test: build interop sanitize fuzz-smoke
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+sanitize: deps
+	@JOBS=$(JOBS) scripts/sanitize-tests
+
+fuzz-smoke: interop
+	@JOBS=$(JOBS) fuzz/smoke.sh 60
 
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b || exit 1; done

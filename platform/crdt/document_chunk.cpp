@@ -112,7 +112,7 @@ std::vector<Column> OpSet::save_op_columns() const
         row.insert = op.insert;
         row.action = op.action;
         row.value_type = op.value_type;
-        row.value = string_of(op.value());
+        row.value = string_of(op);
         // Most ops have no successors; those skip the lookup.
         bool followed = op.succ_count != 0 || (!m_increments.empty() && m_increments.contains(index));
         row.group = followed ? successors(index) : std::span<OpRef const>{};

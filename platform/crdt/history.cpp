@@ -180,7 +180,7 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
         row.insert = op.insert;
         row.action = op.action;
         row.value.type = op.value_type;
-        row.value.bytes.assign(string_of(op.value()));
+        row.value.bytes.assign(string_of(op));
         row.pred.clear();
         for (std::uint32_t p = 0; p < op.pred_count; ++p)
             row.pred.push_back(ref(m_preds[op.pred_begin + p]));

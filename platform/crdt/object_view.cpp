@@ -3,6 +3,7 @@
 #include "crdt/op_set.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace crdt {
@@ -100,7 +101,7 @@ void ObjectView::for_each_entry(base::FunctionRef<void(std::string_view, ValueVi
     if (!m_ops || is_sequence(m_type))
         return;
     m_ops->for_each_key_winner(m_object, [&](std::string_view key, Object::MapEntry const& entry) {
-        visit(key, ValueView(m_ops, entry.op, &entry.payload, entry.length, entry.type, entry.action));
+        visit(key, ValueView(m_ops, entry.op, reinterpret_cast<char const*>(&entry.payload), entry.length, entry.type, entry.action));
     });
 }
 
@@ -111,7 +112,7 @@ void ObjectView::for_each_element(base::FunctionRef<void(ValueView const&)> visi
     auto const& ops = m_ops->m_ops;
     auto const visit_op = [&](std::uint32_t index) {
         auto const& op = ops[index];
-        visit(ValueView(m_ops, index, &op.value_payload, op.value_length, op.value_type, op.action));
+        visit(ValueView(m_ops, index, op.payload_bytes(), op.value_length, op.value_type, op.action));
     };
     // Short lists (a message's reactions) are read as they are walked: asking
     // ahead pays only over many elements.
@@ -137,33 +138,40 @@ std::optional<std::string> ObjectView::text() const
     return m_ops->text(m_object);
 }
 
+std::uint64_t ValueView::payload() const
+{
+    std::uint64_t value;
+    std::memcpy(&value, m_payload, sizeof value);
+    return value;
+}
+
 ObjectView ValueView::object() const
 {
     if (!is_object())
         return {};
-    return ObjectView(m_ops, static_cast<std::uint32_t>(*m_payload), made_object_type(m_action));
+    return ObjectView(m_ops, static_cast<std::uint32_t>(payload()), made_object_type(m_action));
 }
 
 std::optional<std::string_view> ValueView::string() const
 {
     if (is_object() || m_type != Vstring)
         return std::nullopt;
-    PackedValue const stored{ *m_payload, m_length, m_type };
+    PackedValue const stored{ payload(), m_length, m_type };
     if (stored.in_arena())
         return m_ops->string_of(stored);
-    return std::string_view(reinterpret_cast<char const*>(m_payload), m_length);
+    return std::string_view(m_payload, m_length);
 }
 
 ScalarValue ValueView::scalar() const
 {
     if (is_object())
         return Null{};
-    return m_ops->decode_scalar(m_op, PackedValue{ *m_payload, m_length, m_type });
+    return m_ops->decode_scalar(m_op, PackedValue{ payload(), m_length, m_type });
 }
 
 Value ValueView::value() const
 {
-    return m_ops->decode_value(m_op, PackedValue{ *m_payload, m_length, m_type }, m_action);
+    return m_ops->decode_value(m_op, PackedValue{ payload(), m_length, m_type }, m_action);
 }
 
 } // namespace crdt

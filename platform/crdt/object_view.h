@@ -62,14 +62,17 @@ public:
 
 private:
     friend class ObjectView;
-    ValueView(OpSet const* ops, std::uint32_t op, std::uint64_t const* payload, std::uint32_t length,
+    ValueView(OpSet const* ops, std::uint32_t op, char const* payload, std::uint32_t length,
               std::uint8_t type, std::uint8_t action)
         : m_ops(ops), m_op(op), m_payload(payload), m_length(length), m_type(type), m_action(action) {}
 
+    std::uint64_t payload() const;
+
     OpSet const* m_ops;
     std::uint32_t m_op;
-    // The stored packed value (short strings live in it); for an object, where it is kept.
-    std::uint64_t const* m_payload;
+    // The stored packed value's bytes (short strings live in them); for an object,
+    // where it is kept. Not 8-byte aligned inside an op: read through payload().
+    char const* m_payload;
     std::uint32_t m_length;
     std::uint8_t m_type;
     std::uint8_t m_action;

@@ -49,6 +49,9 @@ struct Op {
     bool expand = false;
 
     PackedValue value() const { return { value_payload, value_length, value_type }; }
+    // Where the payload's bytes sit in this record (4-byte aligned only: read them
+    // as bytes, never through a std::uint64_t pointer).
+    char const* payload_bytes() const { return reinterpret_cast<char const*>(this) + offsetof(Op, value_payload); }
     void set_value(PackedValue v)
     {
         value_payload = v.payload;

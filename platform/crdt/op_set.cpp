@@ -121,6 +121,13 @@ std::string_view OpSet::string_of(PackedValue const& value) const
     return std::string_view(reinterpret_cast<char const*>(&value.payload), value.length);
 }
 
+std::string_view OpSet::string_of(Op const& op) const
+{
+    if (op.value().in_arena())
+        return std::string_view(m_arena).substr(op.value_payload, op.value_length);
+    return std::string_view(op.payload_bytes(), op.value_length);
+}
+
 RawValue OpSet::unpack(PackedValue const& value) const
 {
     return { value.type, std::string(string_of(value)) };
@@ -313,7 +320,7 @@ std::string OpSet::spell_text(std::uint32_t object) const
             return;
         auto const& op = m_ops[winner_at_element(elem)];
         if (op.value_type == Vstring)
-            out.append(string_of(op.value()));
+            out.append(string_of(op));
     });
     return out;
 }

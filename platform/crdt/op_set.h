@@ -121,7 +121,12 @@ public:
     // The value an op holds (for a make op: the object it made).
     Value decode_value(std::uint32_t op, PackedValue value, std::uint8_t action) const;
     ScalarValue decode_scalar(std::uint32_t op, PackedValue value) const;
+    // A view of the value's bytes; short values are viewed inside `value` itself,
+    // so it must outlive the view (a temporary may not be passed).
     std::string_view string_of(PackedValue const& value) const;
+    std::string_view string_of(PackedValue const&&) const = delete;
+    // A view of an op's value bytes, valid while the op set is unchanged.
+    std::string_view string_of(Op const& op) const;
     // The entry of the visible value with the greatest op id, or nothing.
     Object::MapEntry const* winner_entry_at_key(std::uint32_t object, std::string_view key) const;
     std::vector<std::string> keys(std::uint32_t object) const;

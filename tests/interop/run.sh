@@ -10,7 +10,7 @@ if ! command -v node >/dev/null 2>&1; then
 fi
 case "$1" in
 npm-ci)
-    [ -d node_modules/@automerge/automerge ] && exit 0
+    [ -d node_modules/@automerge/automerge ] && [ -d node_modules/@automerge/automerge-repo ] && exit 0
     exec npm ci --no-audit --no-fund
     ;;
 node)

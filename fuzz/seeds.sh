@@ -1,0 +1,16 @@
+#!/bin/sh
+# Prints the seed directory of a fuzz target, writing the seeds first when
+# missing. Targets without seeds get an empty directory.
+set -e
+target=${1:?usage: fuzz/seeds.sh TARGET}
+root=$(cd "$(dirname "$0")/.." && pwd)
+seeds="$root/build-fuzz/seeds"
+if [ ! -d "$seeds/sync_message" ]; then
+    node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes" "$seeds/sync_message" >&2
+fi
+case "$target" in
+load_document) echo "$seeds/docs" ;;
+apply_changes) echo "$seeds/changes" ;;
+sync_message) echo "$seeds/sync_message" ;;
+*) mkdir -p "$seeds/$target"; echo "$seeds/$target" ;;
+esac
