@@ -5,12 +5,12 @@ set -e
 target=${1:?usage: fuzz/seeds.sh TARGET}
 root=$(cd "$(dirname "$0")/.." && pwd)
 seeds="$root/build-fuzz/seeds"
-if [ ! -d "$seeds/sync" ]; then
-    node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes" "$seeds/sync" >&2
+if [ ! -d "$seeds/sync_message" ]; then
+    node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes" "$seeds/sync_message" >&2
 fi
 case "$target" in
 load_document) echo "$seeds/docs" ;;
 apply_changes) echo "$seeds/changes" ;;
-sync_message) echo "$seeds/sync" ;;
+sync_message) echo "$seeds/sync_message" ;;
 *) mkdir -p "$seeds/$target"; echo "$seeds/$target" ;;
 esac

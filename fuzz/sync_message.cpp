@@ -33,7 +33,8 @@ bool same_state(crdt::SyncState const& a, crdt::SyncState const& b)
 {
     return a.shared_heads == b.shared_heads && a.last_sent_heads == b.last_sent_heads && a.their_heads == b.their_heads
         && a.their_need == b.their_need && a.their_have == b.their_have && a.sent_hashes == b.sent_hashes
-        && a.in_flight == b.in_flight && a.their_capabilities == b.their_capabilities;
+        && a.in_flight == b.in_flight && a.have_responded == b.have_responded
+        && a.their_capabilities == b.their_capabilities;
 }
 
 } // namespace

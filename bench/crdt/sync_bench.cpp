@@ -125,3 +125,5 @@ void BM_SyncChatOneMessage(benchmark::State& state)
 BENCHMARK(BM_SyncChatOneMessage)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

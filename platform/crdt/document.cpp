@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace crdt {
 
@@ -193,35 +194,41 @@ struct DecodedChange {
     std::vector<std::uint8_t> contents;
 };
 
+// Appends the changes of a loaded document chunk that `ops` lacks.
+base::Result<void> decode_loaded(OpSet const& ops, OpSet const& loaded, std::vector<DecodedChange>& out)
+{
+    for (std::uint32_t i = 0; i < loaded.change_count(); ++i) {
+        if (ops.change_index(loaded.change_hash(i)))
+            continue;
+        auto again = read_chunks(loaded.encode_change_chunk(i));
+        auto change = decode_change(again->front().contents);
+        if (!change)
+            return std::move(change).take_error();
+        out.push_back({ std::move(*change), again->front().hash, std::move(again->front().contents) });
+    }
+    return {};
+}
+
 // Decodes every change in the chunks, in order, before any is applied: bytes
 // that do not decode then change nothing. A document chunk contributes its
 // changes; changes `ops` already has are left out.
 base::Result<std::vector<DecodedChange>> decode_chunks(OpSet const& ops, std::vector<Chunk>& chunks)
 {
     std::vector<DecodedChange> out;
-    auto add = [&](std::vector<std::uint8_t> contents, ChangeHash const& hash) -> base::Result<void> {
-        if (ops.change_index(hash))
-            return {};
-        auto change = decode_change(contents);
-        if (!change)
-            return std::move(change).take_error();
-        out.push_back({ std::move(*change), hash, std::move(contents) });
-        return {};
-    };
     for (auto& chunk : chunks) {
-        if (chunk.type != ChunkType::Document) {
-            TRY_VOID(add(std::move(chunk.contents), chunk.hash));
+        if (chunk.type == ChunkType::Document) {
+            auto loaded = OpSet::load_document(chunk.contents, ops.actor());
+            if (!loaded)
+                return std::move(loaded).take_error();
+            TRY_VOID(decode_loaded(ops, **loaded, out));
             continue;
         }
-        auto loaded = OpSet::load_document(chunk.contents, ops.actor());
-        if (!loaded)
-            return std::move(loaded).take_error();
-        for (std::uint32_t i = 0; i < (*loaded)->change_count(); ++i) {
-            if (ops.change_index((*loaded)->change_hash(i)))
-                continue;
-            auto again = read_chunks((*loaded)->encode_change_chunk(i));
-            TRY_VOID(add(std::move(again->front().contents), again->front().hash));
-        }
+        if (ops.change_index(chunk.hash))
+            continue;
+        auto change = decode_change(chunk.contents);
+        if (!change)
+            return std::move(change).take_error();
+        out.push_back({ std::move(*change), chunk.hash, std::move(chunk.contents) });
     }
     return out;
 }
@@ -246,15 +253,38 @@ base::Result<void> apply_chunks(OpSet& ops, std::vector<Chunk>& chunks)
 base::Result<void> Document::apply_chunk_list(std::vector<Chunk> chunks)
 {
     commit();
-    bool fresh = m_ops->change_count() == 0 && m_ops->queued_changes() == 0;
-    if (!fresh || chunks.empty() || chunks.front().type != ChunkType::Document)
+    // Columns this engine does not read live in the op set: swapping it for
+    // a loaded one would drop them.
+    if (chunks.empty() || chunks.front().type != ChunkType::Document || m_ops->queued_changes() > 0
+        || m_ops->has_extra_columns())
         return apply_chunks(*m_ops, chunks);
-    // Nothing of ours to merge with: the document is the one in the chunk.
     auto loaded = OpSet::load_document(chunks.front().contents, m_ops->actor());
     if (!loaded)
         return std::move(loaded).take_error();
     chunks.erase(chunks.begin());
-    TRY_VOID(apply_chunks(**loaded, chunks));
+
+    // The side with fewer changes the other lacks joins the other: a large
+    // document arriving at a small one is taken as it is, with ours applied
+    // to it, rather than applied change by change.
+    std::vector<std::uint32_t> ours_only;
+    for (std::uint32_t i = 0; i < m_ops->change_count(); ++i)
+        if (!(*loaded)->change_index(m_ops->change_hash(i)))
+            ours_only.push_back(i);
+    auto const theirs_only = (*loaded)->change_count() - (m_ops->change_count() - ours_only.size());
+    if (theirs_only <= ours_only.size()) {
+        std::vector<DecodedChange> decoded;
+        TRY_VOID(decode_loaded(*m_ops, **loaded, decoded));
+        auto rest = decode_chunks(*m_ops, chunks);
+        if (!rest)
+            return std::move(rest).take_error();
+        std::move(rest->begin(), rest->end(), std::back_inserter(decoded));
+        return apply_decoded(*m_ops, decoded);
+    }
+    std::vector<Chunk> joining;
+    for (auto index : ours_only)
+        joining.push_back(std::move(read_chunks(m_ops->encode_change_chunk(index))->front()));
+    std::move(chunks.begin(), chunks.end(), std::back_inserter(joining));
+    TRY_VOID(apply_chunks(**loaded, joining));
     m_ops = std::move(*loaded);
     return {};
 }

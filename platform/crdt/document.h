@@ -50,8 +50,9 @@ public:
     static base::Result<Document> load(std::span<std::uint8_t const> bytes);
     static base::Result<Document> load(std::span<std::uint8_t const> bytes, ActorId actor);
     // Applies the chunks in bytes to this document; bytes that do not decode are
-    // an error and apply nothing. A document chunk loaded into a document without
-    // history is adopted as it is, as fast as load().
+    // an error and apply nothing. A document chunk holding more changes we lack
+    // than we hold that it lacks is taken as it is (as fast as load()) and ours
+    // are applied to it; the changes then count as unsaved.
     base::Result<void> load_incremental(std::span<std::uint8_t const> bytes);
 
     static ObjId root() { return ROOT; }

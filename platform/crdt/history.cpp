@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <queue>
 #include <unordered_set>
 
 namespace crdt {
@@ -59,24 +60,47 @@ std::vector<ChangeHash> OpSet::heads() const
 
 std::vector<std::uint32_t> OpSet::changes_since(std::vector<ChangeHash> const& since) const
 {
-    std::vector<bool> known(m_changes.size(), false);
-    std::vector<std::uint32_t> stack;
+    // Walks back from our heads and from `since` at once, latest change first
+    // (a change's index is above its dependencies'), until everything still
+    // to visit is behind `since`: the cost is the changes after the common
+    // point, not the whole history.
+    enum : std::uint8_t { from_since = 1, from_heads = 2, queued = 4 };
+    std::vector<std::uint8_t> marks(m_changes.size(), 0);
+    std::priority_queue<std::uint32_t> queue;
+    std::size_t pending_heads = 0; // queued and reached from our heads only
+    auto reach = [&](std::uint32_t index, std::uint8_t from) {
+        auto& mark = marks[index];
+        bool was_heads_only = (mark & queued) && !(mark & from_since);
+        mark |= from;
+        if (!(mark & queued)) {
+            mark |= queued;
+            queue.push(index);
+            if (!(mark & from_since))
+                ++pending_heads;
+        } else if (was_heads_only && (mark & from_since)) {
+            --pending_heads;
+        }
+    };
     for (auto const& hash : since)
         if (auto found = m_change_lookup.find(hash); found != m_change_lookup.end())
-            stack.push_back(found->second);
-    while (!stack.empty()) {
-        auto index = stack.back();
-        stack.pop_back();
-        if (known[index])
-            continue;
-        known[index] = true;
-        for (auto dep : m_changes[index].deps)
-            stack.push_back(dep);
-    }
+            reach(found->second, from_since);
+    for (auto head : m_heads)
+        reach(head, from_heads);
+
     std::vector<std::uint32_t> out;
-    for (std::uint32_t i = 0; i < m_changes.size(); ++i)
-        if (!known[i])
-            out.push_back(i);
+    while (pending_heads > 0) {
+        auto index = queue.top();
+        queue.pop();
+        auto const mark = marks[index];
+        bool behind = mark & from_since;
+        if (!behind) {
+            --pending_heads;
+            out.push_back(index);
+        }
+        for (auto dep : m_changes[index].deps)
+            reach(dep, behind ? from_since : from_heads);
+    }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -205,6 +205,7 @@ public:
     std::size_t change_count() const { return m_changes.size(); }
     std::size_t saved_changes() const { return m_saved_changes; }
     void mark_saved() { m_saved_changes = m_changes.size(); }
+    bool has_extra_columns() const { return !m_extra_change_columns.empty() || !m_extra_op_columns.empty(); }
 
     // Storage (document_chunk.cpp).
     std::vector<std::uint8_t> save_document() const;

@@ -7,6 +7,7 @@
 #include "crdt/document_access.h"
 
 #include <algorithm>
+#include <queue>
 
 namespace crdt {
 
@@ -115,23 +116,31 @@ std::vector<std::vector<std::uint8_t>> encode_changes(OpSet const& ops, std::vec
 }
 
 // Drops from `sent` every change the peer has: those its heads descend from.
+// The walk back from its heads stops below the oldest change in `sent`.
 void forget_received(OpSet const& ops, std::vector<ChangeHash> const& their_heads, std::set<ChangeHash>& sent)
 {
     if (sent.empty())
         return;
+    std::uint32_t oldest = UINT32_MAX;
+    for (auto const& hash : sent)
+        if (auto index = ops.change_index(hash))
+            oldest = std::min(oldest, *index);
     std::vector<bool> seen(ops.change_count(), false);
-    std::vector<std::uint32_t> stack;
+    std::priority_queue<std::uint32_t> queue;
+    auto reach = [&](std::uint32_t index) {
+        if (index >= oldest && !seen[index]) {
+            seen[index] = true;
+            queue.push(index);
+        }
+    };
     for (auto const& head : their_heads)
         if (auto index = ops.change_index(head))
-            stack.push_back(*index);
-    while (!stack.empty()) {
-        auto index = stack.back();
-        stack.pop_back();
-        if (seen[index])
-            continue;
-        seen[index] = true;
+            reach(*index);
+    while (!queue.empty()) {
+        auto index = queue.top();
+        queue.pop();
         for (auto dep : ops.change_deps(index))
-            stack.push_back(dep);
+            reach(dep);
     }
     std::erase_if(sent, [&](ChangeHash const& hash) {
         auto index = ops.change_index(hash);
@@ -192,9 +201,13 @@ std::optional<std::vector<std::uint8_t>> generate_sync_message(Document& doc, Sy
     if (need_explained)
         message.have.push_back(make_have(ops, state.shared_heads));
 
+    // A peer whose heads include ours has every change we have: skip its filters.
+    bool they_have_ours = state.their_heads && std::all_of(our_heads.begin(), our_heads.end(), [&](auto const& h) {
+        return std::find(their_heads.begin(), their_heads.end(), h) != their_heads.end();
+    });
     std::vector<std::uint32_t> changes;
     if (state.their_have && state.their_need && !peer_is_read_only(state))
-        changes = changes_to_send(ops, *state.their_have, *state.their_need);
+        changes = changes_to_send(ops, they_have_ours ? std::vector<SyncHave>{} : *state.their_have, *state.their_need);
     std::erase_if(changes, [&](std::uint32_t index) { return state.sent_hashes.contains(ops.change_hash(index)); });
 
     bool heads_unchanged = state.last_sent_heads == our_heads;

@@ -2,12 +2,17 @@
 // with the same actors and times, through the Automerge npm package (strings as
 // scalar RawString values, as this engine writes them).
 
+#include "crdt/change.h"
+#include "crdt/chunk.h"
 #include "crdt/document.h"
 #include "crdt/hex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 
 using namespace crdt;
 
@@ -225,4 +230,67 @@ TEST(History, DeleteConcurrentWithUpdateKeepsTheUpdate)
     ASSERT_TRUE(b.put(ROOT, "k", std::string("v1")));
     ASSERT_TRUE(a.merge(b));
     EXPECT_EQ(str(a.get(ROOT, "k")), "v1");
+}
+
+// get_changes(since) is every change that is not `since` or an ancestor of it,
+// in an order that applies cleanly, from any point of a branching history.
+TEST(History, ChangesSinceAnyPointOfABranchingHistory)
+{
+    std::vector<Document> docs;
+    for (auto const* hex : { "aa", "bb", "cc" })
+        docs.emplace_back(actor(hex));
+    std::mt19937 random(7);
+    for (int step = 0; step < 90; ++step) {
+        auto& doc = docs[random() % 3];
+        ASSERT_TRUE(doc.put(ROOT, "k" + std::to_string(step), std::int64_t(step)));
+        doc.commit();
+        if (step % 4 == 3) {
+            ASSERT_TRUE(docs[random() % 3].merge(docs[random() % 3]));
+        }
+    }
+    for (std::size_t i = 1; i < 3; ++i) {
+        ASSERT_TRUE(docs[0].merge(docs[i]));
+    }
+    auto& doc = docs[0];
+
+    std::map<ChangeHash, std::vector<ChangeHash>> deps;
+    for (auto const& bytes : doc.get_changes({})) {
+        auto chunk = read_chunks(bytes)->front();
+        deps[chunk.hash] = decode_change(chunk.contents)->deps;
+    }
+    ASSERT_EQ(deps.size(), 90u);
+    auto ancestors = [&](std::vector<ChangeHash> const& from) {
+        std::set<ChangeHash> seen;
+        std::vector<ChangeHash> stack = from;
+        while (!stack.empty()) {
+            auto hash = stack.back();
+            stack.pop_back();
+            if (seen.insert(hash).second)
+                stack.insert(stack.end(), deps[hash].begin(), deps[hash].end());
+        }
+        return seen;
+    };
+    auto hashes = [&] {
+        std::vector<ChangeHash> out;
+        for (auto const& [hash, _] : deps)
+            out.push_back(hash);
+        return out;
+    }();
+    for (std::size_t i = 0; i < hashes.size(); i += 3) {
+        std::vector<ChangeHash> since{ hashes[i], hashes[(i * 7 + 5) % hashes.size()] };
+        auto before = ancestors(since);
+        std::set<ChangeHash> applied = before, expected;
+        for (auto const& hash : hashes)
+            if (!before.contains(hash))
+                expected.insert(hash);
+        std::set<ChangeHash> got;
+        for (auto const& bytes : doc.get_changes(since)) {
+            auto hash = read_chunks(bytes)->front().hash;
+            for (auto const& dep : deps[hash])
+                EXPECT_TRUE(applied.contains(dep)) << "a change comes before its dependency";
+            applied.insert(hash);
+            got.insert(hash);
+        }
+        EXPECT_EQ(got, expected);
+    }
 }

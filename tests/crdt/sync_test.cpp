@@ -243,6 +243,32 @@ TEST(Sync, IntoAnEmptyDocument)
     EXPECT_EQ(std::get<std::string>(std::get<ScalarValue>(*full.get(ROOT, "reply"))), "from b");
 }
 
+TEST(Sync, APeerAwayLongTakesTheWholeDocumentAndKeepsItsOwnChanges)
+{
+    Document a_doc(actor("aa"));
+    add_messages(a_doc, "base", 2);
+    auto b_doc = a_doc.fork(actor("bb"));
+    add_messages(a_doc, "a", 3);
+    add_messages(b_doc, "b", 60);
+    bool whole_document = false;
+    Peer a{ a_doc, {} }, b{ b_doc, {} };
+    sync(a, b, [&](std::vector<std::uint8_t> bytes) {
+        auto message = *decode_sync_message(bytes);
+        for (auto const& blob : message.changes)
+            whole_document = whole_document || (blob.size() > 8 && blob[8] == 0x00);
+        return bytes;
+    });
+    EXPECT_TRUE(whole_document);
+    EXPECT_EQ(a_doc.heads(), b_doc.heads());
+    EXPECT_EQ(a_doc.change_count(), 65u);
+    EXPECT_EQ(keys_of(a_doc), keys_of(b_doc));
+    EXPECT_EQ(a_doc.actor(), actor("aa"));
+    // a goes on writing as itself, after its own three changes.
+    ASSERT_TRUE(a_doc.put(ROOT, "after", "x"));
+    sync(a, b);
+    EXPECT_EQ(b_doc.change_count(), 66u);
+}
+
 TEST(Sync, FromTheEmptySide)
 {
     Document full(actor("aa")), empty(actor("bb"));

@@ -14,7 +14,9 @@ import { chatScript } from "./lib/chat_fixture.mjs";
 import { applyScript } from "./lib/script.mjs";
 
 const { file } = setup("sync.mjs");
-const [peerPath, benchData] = process.argv.slice(4);
+const peerPath = process.argv[4];
+// The editing trace: CHAT_BENCH_DATA, as for the benches, or the build's guess.
+const benchData = process.env.CHAT_BENCH_DATA ?? process.argv[5];
 const hex = (bytes) => Buffer.from(bytes).toString("hex");
 
 // Our engine as a sync peer, driven over a pipe (tests/interop/sync_peer).
