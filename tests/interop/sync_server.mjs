@@ -20,4 +20,7 @@ new Repo({
   peerId: "sync-server",
   sharePolicy: async () => false,
 });
+// The WebSocket adapter throws on a message that is not CBOR; one bad client
+// must not take every other peer's server down.
+process.on("uncaughtException", (error) => console.error("sync server: dropped a bad message:", error.message));
 for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => process.exit(0));

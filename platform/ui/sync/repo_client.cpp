@@ -271,8 +271,12 @@ void RepoClient::update_status()
 {
     auto status = SyncStatus::Offline;
     if (!m_server_peer.empty()) {
-        bool settled = !m_joining && !m_sync_state.in_flight && m_sync_state.their_heads &&
-                       *m_sync_state.their_heads == m_document.heads();
+        // In step when the server's last word names exactly our heads. (The
+        // in-flight flag can stay set after the server's last answer: it is not
+        // cleared until the server speaks again.)
+        auto theirs = m_sync_state.their_heads.value_or(std::vector<crdt::ChangeHash>{});
+        std::sort(theirs.begin(), theirs.end());
+        bool settled = !m_joining && m_sync_state.their_heads && theirs == m_document.heads();
         status = settled ? SyncStatus::Synced : SyncStatus::Syncing;
     }
     if (status == m_status) return;
