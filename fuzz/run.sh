@@ -1,12 +1,14 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (everything instrumented) in build-fuzz
 # and runs one for a while.
-#   fuzz/run.sh load_document|apply_changes|image_size [SECONDS] [extra libFuzzer flags]
-# Seeds come from the Automerge npm package (tests/interop/make_seeds.mjs);
+#   fuzz/run.sh TARGET [SECONDS] [extra libFuzzer flags]
+# TARGET is load_document, apply_changes, image_size, frame_reader,
+# media_packet or ticket. Seeds of the first three come from the Automerge npm
+# package (tests/interop/make_seeds.mjs), the others from fuzz/seeds/TARGET;
 # the corpus grows in build-fuzz/corpus/TARGET, crashes land in
 # build-fuzz/artifacts/.
 set -e
-target=${1:?usage: fuzz/run.sh load_document|apply_changes|image_size [SECONDS]}
+target=${1:?usage: fuzz/run.sh TARGET [SECONDS]}
 seconds=${2:-60}
 [ $# -ge 2 ] && shift 2 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,12 +20,16 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j2 --target "fuzz_$target"
 
 seeds="$build/seeds"
-if [ ! -d "$seeds/docs" ]; then
-    node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes"
-fi
+case "$target" in
+load_document | apply_changes | image_size)
+    if [ ! -d "$seeds/docs" ]; then
+        node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes"
+    fi ;;
+esac
 case "$target" in
 load_document) seed_dir="$seeds/docs" ;;
-*) seed_dir="$seeds/changes" ;;
+apply_changes | image_size) seed_dir="$seeds/changes" ;;
+*) seed_dir="$root/fuzz/seeds/$target" ;;
 esac
 mkdir -p "$build/corpus/$target" "$build/artifacts"
 exec "$build/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
