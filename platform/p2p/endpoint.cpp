@@ -13,6 +13,7 @@
 #include <asio/use_awaitable.hpp>
 #include <gnutls/crypto.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,6 +24,7 @@ namespace {
 using asio::ip::udp;
 
 constexpr std::size_t max_connections = 256;
+constexpr std::size_t max_datagrams_per_read = 64;
 constexpr std::size_t socket_buffer_bytes = 4 * 1024 * 1024;
 constexpr std::size_t send_buffer_limit = 4 * 1024 * 1024;
 
@@ -80,8 +82,8 @@ public:
 
 private:
     static asio::awaitable<void> receive_loop(std::shared_ptr<EndpointCore> self);
-    void on_datagram(udp::endpoint const& from, std::span<std::uint8_t const> datagram);
-    void accept_new(udp::endpoint const& from, std::span<std::uint8_t const> datagram);
+    std::shared_ptr<QuicConnection> on_datagram(udp::endpoint const& from, std::span<std::uint8_t const> datagram);
+    std::shared_ptr<QuicConnection> accept_new(udp::endpoint const& from, std::span<std::uint8_t const> datagram);
     ConnectionSetup setup_for(udp::endpoint const& remote);
 
     asio::strand<asio::any_io_executor> m_strand;
@@ -222,43 +224,55 @@ asio::awaitable<void> EndpointCore::receive_loop(std::shared_ptr<EndpointCore> s
 {
     std::vector<std::uint8_t> buffer(65536);
     udp::endpoint from;
+    std::vector<std::shared_ptr<QuicConnection>> touched;
     while (self->m_socket.is_open()) {
         std::error_code ec;
-        auto const size = co_await self->m_socket.async_receive_from(asio::buffer(buffer), from,
-                                                                     asio::redirect_error(asio::use_awaitable, ec));
+        auto size = co_await self->m_socket.async_receive_from(asio::buffer(buffer), from,
+                                                               asio::redirect_error(asio::use_awaitable, ec));
         if (ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor)
             co_return;
-        if (!ec)
-            self->on_datagram(from, {buffer.data(), size});
+        // Read what else has arrived before answering, so that one flush
+        // acknowledges a whole burst.
+        touched.clear();
+        for (std::size_t batch = 0; batch < max_datagrams_per_read && !ec; ++batch) {
+            if (auto conn = self->on_datagram(from, {buffer.data(), size});
+                conn && std::find(touched.begin(), touched.end(), conn) == touched.end())
+                touched.push_back(std::move(conn));
+            size = self->m_socket.receive_from(asio::buffer(buffer), from, 0, ec);
+        }
+        for (auto const& conn : touched)
+            conn->flush();
     }
 }
 
-void EndpointCore::on_datagram(udp::endpoint const& from, std::span<std::uint8_t const> datagram)
+std::shared_ptr<QuicConnection> EndpointCore::on_datagram(udp::endpoint const& from,
+                                                          std::span<std::uint8_t const> datagram)
 {
     ngtcp2_version_cid header{};
     if (ngtcp2_pkt_decode_version_cid(&header, datagram.data(), datagram.size(), connection_id_length) != 0)
-        return;
+        return nullptr;
     auto found = m_by_id.find(id_key({header.dcid, header.dcidlen}));
-    if (found == m_by_id.end()) {
-        accept_new(from, datagram);
-        return;
-    }
+    if (found == m_by_id.end())
+        return accept_new(from, datagram);
+    auto conn = found->second;
     auto remote = to_socket_address(from);
-    found->second->receive(m_local.as_ngtcp2(), remote.as_ngtcp2(), datagram);
+    conn->receive(m_local.as_ngtcp2(), remote.as_ngtcp2(), datagram);
+    return conn;
 }
 
-void EndpointCore::accept_new(udp::endpoint const& from, std::span<std::uint8_t const> datagram)
+std::shared_ptr<QuicConnection> EndpointCore::accept_new(udp::endpoint const& from,
+                                                         std::span<std::uint8_t const> datagram)
 {
     {
         std::lock_guard lock(m_handlers_mutex);
         if (m_handlers.empty())
-            return;
+            return nullptr;
     }
     if (m_by_id.size() >= max_connections * 4)
-        return;
+        return nullptr;
     ngtcp2_pkt_hd header{};
     if (ngtcp2_accept(&header, datagram.data(), datagram.size()) != 0)
-        return;
+        return nullptr;
     auto setup = setup_for(from);
     {
         std::lock_guard lock(m_handlers_mutex);
@@ -267,13 +281,14 @@ void EndpointCore::accept_new(udp::endpoint const& from, std::span<std::uint8_t 
     }
     auto connection = QuicConnection::accept(std::move(setup), header);
     if (!connection)
-        return;
+        return nullptr;
     auto conn = *connection;
     m_by_id[id_key(conn->local_id())] = conn;
     // The client keeps addressing its first packets to the id it made up.
     m_by_id[id_key({header.dcid.data, header.dcid.datalen})] = conn;
     auto remote = to_socket_address(from);
     conn->receive(m_local.as_ngtcp2(), remote.as_ngtcp2(), datagram);
+    return conn;
 }
 
 void EndpointCore::send_datagram(ngtcp2_addr const& remote, std::span<std::uint8_t const> bytes)

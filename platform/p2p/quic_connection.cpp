@@ -187,10 +187,8 @@ void QuicConnection::receive(ngtcp2_addr const& local, ngtcp2_addr const& remote
     ngtcp2_path const path{local, remote, nullptr};
     ngtcp2_pkt_info info{};
     int const rc = ngtcp2_conn_read_pkt(m_conn, &path, &info, datagram.data(), datagram.size(), now());
-    if (rc == 0) {
-        flush();
+    if (rc == 0)
         return;
-    }
     if (rc == NGTCP2_ERR_DRAINING) {
         end("closed by the peer", true);
     } else if (rc == NGTCP2_ERR_DROP_CONN) {

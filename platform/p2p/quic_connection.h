@@ -83,6 +83,7 @@ public:
 
     std::span<std::uint8_t const> local_id() const { return {m_local_id.data, m_local_id.datalen}; }
 
+    // Reads one datagram; the caller flushes once it has read what arrived.
     void receive(ngtcp2_addr const& local, ngtcp2_addr const& remote, std::span<std::uint8_t const> datagram);
     // Writes what is due now and re-arms the timer.
     void flush();
