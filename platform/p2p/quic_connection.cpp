@@ -245,7 +245,8 @@ void QuicConnection::flush()
                 continue;
             }
             if (written == NGTCP2_ERR_WRITE_MORE) {
-                stream->advance(static_cast<std::uint64_t>(consumed), flags & NGTCP2_WRITE_STREAM_FLAG_FIN);
+                if (stream && consumed >= 0)
+                    stream->advance(static_cast<std::uint64_t>(consumed), flags & NGTCP2_WRITE_STREAM_FLAG_FIN);
                 continue;
             }
             fail_with(static_cast<int>(written));

@@ -1,9 +1,11 @@
 // The per-frame step: seeding and presence, the one-time fix-up, the refresh of
-// the model, selection and thread repair, and automatic read marking.
+// the model, selection and thread repair, automatic read marking and the call's
+// upkeep.
 
 #include "app/chat_app.h"
 
 #include "app/attachment_flow.h"
+#include "app/call_host.h"
 
 #include "crdt/document.h"
 #include "doc/attachment_fixup.h"
@@ -17,8 +19,8 @@ namespace chat {
 
 void ChatApp::sync(crdt::Document& doc)
 {
-    // Phases 1, 2 and 5 (call departure, screen capture, screen-share
-    // publication) belong to calls, which have nothing pending while no call is active.
+    // Call departure and restore (continuity) and screen capture are not built
+    // yet; the call's upkeep runs last.
     seed_and_presence(doc);
     if (!m_fixup_done) {
         doc::fix_attachment_refs(doc);
@@ -30,6 +32,9 @@ void ChatApp::sync(crdt::Document& doc)
     repair_thread();
     if (reselected) refresh(doc);
     mark_open_channel_read(doc);
+    // Received media is dropped until the audio and video pipelines play it.
+    AppCallHost host(*this, doc);
+    media::maintain_call(call, host);
 }
 
 void ChatApp::seed_and_presence(crdt::Document& doc)
