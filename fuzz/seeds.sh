@@ -12,5 +12,7 @@ case "$target" in
 load_document) echo "$seeds/docs" ;;
 apply_changes) echo "$seeds/changes" ;;
 sync_message) echo "$seeds/sync_message" ;;
-*) mkdir -p "$seeds/$target"; echo "$seeds/$target" ;;
+*)  # seeds kept in the repository, else none
+    if [ -d "$root/fuzz/seeds/$target" ]; then echo "$root/fuzz/seeds/$target"
+    else mkdir -p "$seeds/$target"; echo "$seeds/$target"; fi ;;
 esac

@@ -4,6 +4,7 @@
 #include "app/chat_app.h"
 
 #include "app/attachment_flow.h"
+#include "app/call_host.h"
 #include "app/views/frame.h"
 #include "crdt/document.h"
 #include "doc/ids.h"
@@ -149,9 +150,32 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                     views::toggle_flap(right_flap, compact);
                 } else if constexpr (std::is_same_v<C, Dismiss>) {
                     dismiss();
+                } else if constexpr (std::is_same_v<C, VoiceChannel>) {
+                    AppCallHost host(*this, doc);
+                    media::join_call(call, host, c.channel);
+                } else if constexpr (std::is_same_v<C, StartCall>) {
+                    AppCallHost host(*this, doc);
+                    media::start_call(call, host);
+                } else if constexpr (std::is_same_v<C, CallParticipantsToggle>) {
+                    media::toggle_participants(call);
+                } else if constexpr (std::is_same_v<C, CallMute>) {
+                    AppCallHost host(*this, doc);
+                    media::toggle_mute(call, host);
+                } else if constexpr (std::is_same_v<C, CallDeafen>) {
+                    AppCallHost host(*this, doc);
+                    media::toggle_deafen(call, host);
+                } else if constexpr (std::is_same_v<C, CallAudioOnly>) {
+                    AppCallHost host(*this, doc);
+                    media::toggle_audio_only(call, host);
+                } else if constexpr (std::is_same_v<C, CallExpand>) {
+                    AppCallHost host(*this, doc);
+                    media::toggle_expanded(call, host);
+                } else if constexpr (std::is_same_v<C, CallLeave>) {
+                    AppCallHost host(*this, doc);
+                    media::leave_call(call, host);
                 }
-                // Calls (voice rows, the call pill and the call controls) act once a call
-                // can exist; MessageMenu and CallDragHandle act on other buttons only.
+                // Screen sharing waits for the screen-capture pipeline; MessageMenu
+                // and CallDragHandle act on other buttons only.
             },
             control);
     }

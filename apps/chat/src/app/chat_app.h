@@ -18,6 +18,8 @@
 #include "app/search.h"
 #include "app/sharing.h"
 #include "app/views/timeline_layout.h"
+#include "media/call_cue.h"
+#include "media/call_session.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
 #include "ui/exec/one_answer.h"
 #include "ui/image/image_store.h"
@@ -162,6 +164,10 @@ public:
     EmojiPicker emoji_picker;
     EditHistoryPopup edit_history;
     std::optional<ChatControl> hovered_call_control;
+
+    // The call: the local user's side, its media transport and the cue tones.
+    media::CallSession call;
+    media::CuePlayer cue_player;
     orvo_ui::widget::tooltip::TooltipHost tooltip_host;
 
     orvo_ui::image_store::ImageStore image_store;

@@ -37,7 +37,7 @@ std::unique_ptr<orvo_ui::Widget> make_root_widget()
     app->local_identity = identity_from_environment(resolve_data_dir());
     for (auto* input : {&app->composer, &app->thread_composer, &app->edit_input, &app->rename_input})
         input->set_local_author(app->local_identity.id);
-    // The call media transport is set up when calls are built.
+    media::open_media_gate(app->call.media, media::is_desktop_session([](char const* name) { return std::getenv(name); }));
     app->current_workspace.clear();
     app->rail_workspace.clear();
     app->current_channel.clear();

@@ -1,9 +1,11 @@
 // The per-frame step: seeding and presence, the one-time fix-up, the refresh of
-// the model, selection and thread repair, and automatic read marking.
+// the model, selection and thread repair, automatic read marking and the call's
+// upkeep.
 
 #include "app/chat_app.h"
 
 #include "app/attachment_flow.h"
+#include "app/call_host.h"
 #include "app/sharing.h"
 
 #include "crdt/document.h"
@@ -18,8 +20,8 @@ namespace chat {
 
 void ChatApp::sync(crdt::Document& doc)
 {
-    // Phases 1, 2 and 5 (call departure, screen capture, screen-share
-    // publication) belong to calls, which have nothing pending while no call is active.
+    // Call departure and restore (continuity) and screen capture are not built
+    // yet; the call's upkeep runs last.
     auto* client = interactive ? orvo_ui::sync::active_client() : nullptr;
     // A joined document must arrive before anything is written: a seed of our
     // own would collide with the one it already holds.
@@ -36,6 +38,9 @@ void ChatApp::sync(crdt::Document& doc)
     sharing.update(client, local_identity, model);
     mark_open_channel_read(doc);
     search.note_open(current_channel);
+    // Received media is dropped until the audio and video pipelines play it.
+    AppCallHost host(*this, doc);
+    media::maintain_call(call, host);
 }
 
 void ChatApp::seed_and_presence(crdt::Document& doc)

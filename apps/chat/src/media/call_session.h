@@ -1,0 +1,80 @@
+#pragma once
+
+// The local side of a call: the user's choices, joining and leaving, the
+// call controls, and the per-frame upkeep that keeps peers connected and
+// media flowing. Who is in a call, their tickets and codecs live in the
+// shared document; everything here changes it only through chat actions.
+
+#include "actions/vocabulary/chat_action.h"
+#include "media/call_media.h"
+#include "model/records.h"
+#include "realtime/capabilities.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chat::media {
+
+// The platform's codec layer; inside chat::media the bare name would mean us.
+namespace realtime = ::media::realtime;
+
+struct LocalCall {
+    std::string channel; // meaningful only while active
+    bool active = false;
+    bool expanded = false;
+    bool participants_open = false;
+    bool muted = false;
+    bool deafened = false; // implies muted when switched on
+    bool audio_only = false;
+    bool sharing = false;
+};
+
+// What the call needs from the application around it.
+class CallHost {
+public:
+    virtual ~CallHost() = default;
+    // The permission gate of the window; false refuses the action silently.
+    virtual bool permitted() = 0;
+    virtual bool dispatch(ChatAction const& action) = 0;
+    virtual std::string const& local_person() const = 0;
+    virtual std::vector<CallParticipant> participants(std::string_view channel) const = 0;
+    virtual std::string const& current_workspace() const = 0;
+    virtual std::vector<Channel> workspace_channels() const = 0;
+    virtual void structure_changed() = 0;
+    virtual void play_call_cue(bool joining) = 0;
+};
+
+enum class CallCue { Joined = 0, Left = 1 };
+
+struct CallSession {
+    LocalCall local_call;
+    CallMedia media;
+    // Probed on the first join, kept for the life of the application.
+    std::optional<realtime::CodecCapabilities> local_capabilities;
+    // One entry per other participant: what they decode, when they said.
+    std::vector<std::optional<VideoDecoders>> peer_decoders;
+    std::optional<CallCue> last_cue;
+};
+
+void join_call(CallSession& call, CallHost& host, std::string const& channel);
+void publish_call_state(CallSession& call, CallHost& host);
+void publish_screen_share(CallSession& call, CallHost& host);
+void connect_call_peers(CallSession& call, CallHost& host);
+std::optional<realtime::VideoCodec> negotiate_codec(CallSession& call);
+
+// The call controls; each asks the gate itself where it must.
+void start_call(CallSession& call, CallHost& host);
+void toggle_participants(CallSession& call);
+void toggle_mute(CallSession& call, CallHost& host);
+void toggle_deafen(CallSession& call, CallHost& host);
+void toggle_audio_only(CallSession& call, CallHost& host);
+void toggle_expanded(CallSession& call, CallHost& host);
+void leave_call(CallSession& call, CallHost& host);
+
+// Once a frame: keeps peers connected and returns the media that arrived (to
+// be played or shown); outside a call it resets the call's media state.
+std::vector<MediaPacket> maintain_call(CallSession& call, CallHost& host);
+
+} // namespace chat::media
