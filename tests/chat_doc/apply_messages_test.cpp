@@ -6,6 +6,7 @@
 #include "doc/message_index.h"
 #include "doc/messages.h"
 #include "doc/read.h"
+#include "doc/validate_send.h"
 #include "doc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,20 @@ protected:
 
     crdt::Document doc;
 };
+
+TEST_F(MessageMembers, EditObeysTheSendLimit)
+{
+    struct Case {
+        std::size_t bytes;
+        bool applied;
+    } const cases[] = {{max_message_text_bytes, true}, {max_message_text_bytes + 1, false}, {8u << 20, false}};
+    for (auto const& c : cases) {
+        apply_chat_action(doc, action::EditMessage{"c", "m1", std::string(c.bytes, 'e'), 200});
+        auto const text = read_text(doc, message("m1"), "text").value_or("");
+        EXPECT_EQ(text.size() == c.bytes, c.applied) << c.bytes << " bytes";
+        apply_chat_action(doc, action::EditMessage{"c", "m1", "reset", 201});
+    }
+}
 
 TEST_F(MessageMembers, EditKeepsEachReplacedTextInHistory)
 {

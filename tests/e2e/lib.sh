@@ -4,8 +4,11 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts the app in the background on a fresh data directory; sets APP_PID and DATA.
+# With SEED_DOCUMENT set, that file becomes the directory's workspace.automerge;
+# with KEEP_DATA set, the app starts again on that directory instead.
 start_app() {
-    DATA=$(mktemp -d)
+    DATA=${KEEP_DATA:-$(mktemp -d)}
+    if [ -n "${SEED_DOCUMENT:-}" ]; then cp "$SEED_DOCUMENT" "$DATA/workspace.automerge"; fi
     # The platform identity lives under the data home: keep tests out of the real one.
     export XDG_DATA_HOME=${XDG_DATA_HOME:-$(mktemp -d)}
     ORVO_CHAT_DATA="$DATA" "$APP" "$@" &
@@ -79,4 +82,20 @@ click_node() {
     xy=$(node_center "$id")
     xdotool mousemove --window "$window" ${xy% *} ${xy#* } click "$button"
     sleep 0.3
+}
+
+# Prints the accessibility label of a node once it is there.
+node_label() {
+    python3 - "$A11Y" "$1" <<'PY'
+import json, sys
+def find(node, wanted):
+    if node.get("id") == wanted:
+        return node
+    for child in node.get("children", []):
+        found = find(child, wanted)
+        if found:
+            return found
+node = find(json.load(open(sys.argv[1])), sys.argv[2])
+print(node["label"] if node else "")
+PY
 }

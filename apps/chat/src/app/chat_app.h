@@ -127,6 +127,7 @@ public:
     bool follow_latest = true;
     bool pending_jump_to_latest = false;
     views::TimelineCache timeline_cache; // rows kept between frames, measured once on screen
+    views::ExpandedBodies expanded_bodies; // long messages the reader asked to see whole
 
     // Panels.
     Flap left_flap;

@@ -27,6 +27,9 @@ void apply(crdt::Document& doc, action::SendMessage const& send)
 
 void apply(crdt::Document& doc, action::EditMessage const& edit)
 {
+    // An edit may not make a text longer than a send could.
+    if (edit.text.size() > max_message_text_bytes)
+        return;
     auto const slot = find_message(doc, edit.channel, edit.id);
     if (!slot)
         return;
