@@ -12,6 +12,7 @@
 #include "app/flap.h"
 #include "app/local_identity.h"
 #include "app/popups.h"
+#include "app/private_document.h"
 #include "actions/transport.h"
 #include "app/projection.h"
 #include "app/views/timeline_layout.h"
@@ -106,6 +107,9 @@ public:
     // The projection of the document, rebuilt when the document or the selection changes.
     Model model;
 
+    // Drafts and the open conversation, kept on this device only.
+    PrivateDocument private_doc;
+
     LocalIdentity local_identity;
 
     // Composer side state.
@@ -175,8 +179,9 @@ private:
     bool repair_selection();
     void repair_thread();
     void mark_open_channel_read(crdt::Document& doc);
+    void remember_open_conversation();
     void reload_composer_inputs(crdt::Document& doc);
-    void write_draft_if_changed(crdt::Document& doc);
+    void write_draft_if_changed();
     std::string thread_draft_key() const;
     static std::int64_t message_time();
     // Input routing.

@@ -8,6 +8,7 @@
 #include "crdt/document.h"
 #include "doc/attachment_fixup.h"
 #include "doc/local_user.h"
+#include "doc/private_state.h"
 #include "doc/seed.h"
 #include "model/unread.h"
 
@@ -22,6 +23,7 @@ void ChatApp::sync(crdt::Document& doc)
     seed_and_presence(doc);
     if (!m_fixup_done) {
         doc::fix_attachment_refs(doc);
+        doc::move_shared_drafts(doc, private_doc.document());
         m_fixup_done = true;
     }
     collect_attachment_answers(*this, doc);
@@ -30,6 +32,13 @@ void ChatApp::sync(crdt::Document& doc)
     repair_thread();
     if (reselected) refresh(doc);
     mark_open_channel_read(doc);
+    remember_open_conversation();
+    private_doc.save();
+}
+
+void ChatApp::remember_open_conversation()
+{
+    doc::write_open_conversation(private_doc.document(), {current_workspace, current_channel, open_thread});
 }
 
 void ChatApp::seed_and_presence(crdt::Document& doc)
