@@ -1,12 +1,12 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (everything instrumented) in build-fuzz
 # and runs one for a while.
-#   fuzz/run.sh load_document|apply_changes|image_size [SECONDS] [extra libFuzzer flags]
+#   fuzz/run.sh load_document|apply_changes|image_size|draw_document [SECONDS] [extra libFuzzer flags]
 # Seeds come from the Automerge npm package (tests/interop/make_seeds.mjs);
 # the corpus grows in build-fuzz/corpus/TARGET, crashes land in
 # build-fuzz/artifacts/.
 set -e
-target=${1:?usage: fuzz/run.sh load_document|apply_changes|image_size [SECONDS]}
+target=${1:?usage: fuzz/run.sh load_document|apply_changes|image_size|draw_document [SECONDS]}
 seconds=${2:-60}
 [ $# -ge 2 ] && shift 2 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,11 +18,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j2 --target "fuzz_$target"
 
 seeds="$build/seeds"
-if [ ! -d "$seeds/docs" ]; then
-    node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes"
+if [ ! -d "$seeds/chat" ]; then
+    node "$root/tests/interop/make_seeds.mjs" "$seeds/docs" "$seeds/changes" "$seeds/chat"
 fi
 case "$target" in
 load_document) seed_dir="$seeds/docs" ;;
+draw_document) seed_dir="$seeds/chat" ;;
 *) seed_dir="$seeds/changes" ;;
 esac
 mkdir -p "$build/corpus/$target" "$build/artifacts"
