@@ -98,8 +98,10 @@ LongTextLayout LongTextLayout::shape(TextRenderer& renderer, std::string_view te
             if (lines >= 2) {
                 auto last = static_cast<std::size_t>(
                     pango_layout_get_line_readonly(piece.layout.get(), lines - 1)->start_index);
+                // A window ending in a line feed has an empty last line after it, which the next window starts.
                 // Pango replaces invalid UTF-8, so its offsets may not be ours: keep the window whole then.
-                bool ours = last > 0 && last < end - pos && (static_cast<unsigned char>(text[pos + last]) & 0xC0) != 0x80;
+                bool ours = last > 0 && last <= end - pos
+                    && (last == end - pos || (static_cast<unsigned char>(text[pos + last]) & 0xC0) != 0x80);
                 piece.lines = ours ? lines - 1 : lines;
                 piece.end = ours ? pos + last : end;
                 break;
