@@ -83,8 +83,8 @@ int run_interactive(LaunchDescription& d, std::string const& program)
                             d.icon_paths, file->take_notice()};
     int status = run_window(settings, *root, *file, app.history());
     root.reset(); // the widget goes first: it may still hold work for the document
-    if (auto compacted = file->compact(); !compacted) {
-        std::cerr << program << ": " << compacted.error() << "\n";
+    if (auto finished = file->finish(); !finished) {
+        std::cerr << program << ": " << finished.error() << "\n";
         return status ? status : 1;
     }
     return status;

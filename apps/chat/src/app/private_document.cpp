@@ -44,8 +44,8 @@ void PrivateDocument::save()
 void PrivateDocument::close()
 {
     if (!m_file) return;
-    if (auto compacted = m_file->compact(); !compacted)
-        spdlog::error("chat: cannot save drafts: {}", compacted.error());
+    if (auto finished = m_file->finish(); !finished)
+        spdlog::error("chat: cannot save drafts: {}", finished.error());
 }
 
 } // namespace chat

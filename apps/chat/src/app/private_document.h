@@ -22,7 +22,7 @@ public:
     static PrivateDocument open(std::optional<std::filesystem::path> const& data_dir);
     PrivateDocument(PrivateDocument&&) noexcept = default;
     PrivateDocument& operator=(PrivateDocument&&) noexcept;
-    ~PrivateDocument(); // a clean exit leaves the file compacted
+    ~PrivateDocument(); // a clean exit saves what is left
 
     crdt::Document& document() { return m_file->document(); }
     crdt::Document const& document() const { return m_file->document(); }
