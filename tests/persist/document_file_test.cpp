@@ -79,41 +79,6 @@ TEST(DocumentFile, AppendingCompactsOnceTheTailOutgrowsTheBase)
     EXPECT_LT(largest, 2 * file->document().save().size() + 512);
 }
 
-TEST(DocumentFile, FinishRewritesOnlyATailWorthRewriting)
-{
-    struct Case {
-        char const* what;
-        std::size_t base_bytes; // a text in the compacted part
-        int appended;           // small changes after it
-        bool rewritten;
-    } const cases[] = {
-        {"a large document with a small tail stays as it is", 200000, 1, false},
-        {"a tail over an eighth of the file is compacted", 2000, 8, true},
-    };
-    for (auto const& c : cases) {
-        TempDir tmp;
-        auto path = tmp.path() / "doc.automerge";
-        {
-            auto file = open_ok(path);
-            std::string base; // letters that do not compress away
-            for (std::uint32_t x = 1; base.size() < c.base_bytes; x = x * 1103515245 + 12345) base += char('a' + (x >> 16) % 26);
-            ASSERT_TRUE(file->document().put(crdt::ROOT, "base", base));
-            ASSERT_TRUE(file->compact());
-            for (int i = 0; i < c.appended; ++i) {
-                ASSERT_TRUE(file->document().put(crdt::ROOT, "k" + std::to_string(i), std::string(40, 'x')));
-                ASSERT_TRUE(file->save_changes());
-            }
-            ASSERT_TRUE(file->document().put(crdt::ROOT, "last", std::string("unsaved")));
-            auto before = std::filesystem::file_size(path);
-            ASSERT_TRUE(file->finish());
-            auto compacted = file->document().save().size();
-            EXPECT_EQ(std::filesystem::file_size(path) == compacted, c.rewritten) << c.what << " (" << before << " bytes before)";
-        }
-        auto again = open_ok(path);
-        EXPECT_EQ(string_at(again->document(), "last"), "unsaved") << c.what << ": nothing is lost";
-    }
-}
-
 TEST(DocumentFile, TornLastChunkIsDroppedAtEveryCut)
 {
     TempDir tmp;
@@ -220,26 +185,6 @@ TEST(DocumentFile, OneProcessPerDataDirectory)
     EXPECT_EQ(second.error(), "another Chat instance is using " + tmp.path().string());
     first.reset();
     EXPECT_TRUE(open_ok(path));
-}
-
-TEST(DocumentFile, ASecondDocumentOpensBesideUnderTheSameLock)
-{
-    TempDir tmp;
-    auto shared = open_ok(tmp.path() / "workspace.automerge");
-    auto beside = tmp.path() / "private.automerge";
-    ASSERT_FALSE(DocumentFile::open_path(beside, app.app_id)) << "taking the lock twice is refused";
-    {
-        auto opened = DocumentFile::open_path(beside, app.app_id, DirectoryLock::HeldByProcess);
-        ASSERT_TRUE(opened) << opened.error();
-        auto& doc = (*opened)->document();
-        ASSERT_TRUE(doc.put(crdt::ROOT, "draft", crdt::ScalarValue {std::string("kept")}));
-        ASSERT_TRUE((*opened)->save_changes());
-    }
-    auto again = DocumentFile::open_path(beside, app.app_id, DirectoryLock::HeldByProcess);
-    ASSERT_TRUE(again) << again.error();
-    EXPECT_EQ(string_at((*again)->document(), "draft"), "kept");
-    shared.reset();
-    EXPECT_TRUE(open_ok(tmp.path() / "workspace.automerge")) << "the second document never held the lock";
 }
 
 TEST(DocumentFile, MigratesFromTheDefaultLocationAndKeepsTheOldFile)

@@ -83,8 +83,10 @@ int run_interactive(LaunchDescription& d, std::string const& program)
                             d.icon_paths, file->take_notice()};
     int status = run_window(settings, *root, *file, app.history());
     root.reset(); // the widget goes first: it may still hold work for the document
-    if (auto finished = file->finish(); !finished) {
-        std::cerr << program << ": " << finished.error() << "\n";
+    // What is left is appended, not rewritten: the appended part never outgrows
+    // the compacted one, and rewriting a large document would hold up the quit.
+    if (auto saved = file->save_changes(); !saved) {
+        std::cerr << program << ": " << saved.error() << "\n";
         return status ? status : 1;
     }
     return status;

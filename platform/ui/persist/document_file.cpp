@@ -142,13 +142,6 @@ base::Result<void> DocumentFile::save_changes()
     return {};
 }
 
-base::Result<void> DocumentFile::finish()
-{
-    TRY_VOID(save_changes());
-    if (m_path && m_append_fd >= 0 && !m_compact_due && m_appended_bytes * 8 <= m_compacted_bytes) return {};
-    return compact();
-}
-
 base::Result<void> DocumentFile::compact()
 {
     if (!m_path) {

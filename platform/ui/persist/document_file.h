@@ -50,10 +50,6 @@ public:
     base::Result<void> save_changes();
     // Rewrites the file as one compacted document.
     base::Result<void> compact();
-    // At a clean exit: saves what is left, and rewrites the file only when its
-    // appended part is more than an eighth of it. The appended changes are
-    // already on disk, and rewriting a large document would hold up the exit.
-    base::Result<void> finish();
 
     // A notice for the user about what happened while opening (e.g. a file set aside).
     std::optional<std::string> take_notice() { return std::exchange(m_notice, std::nullopt); }

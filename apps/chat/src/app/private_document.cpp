@@ -44,8 +44,7 @@ void PrivateDocument::save()
 void PrivateDocument::close()
 {
     if (!m_file) return;
-    if (auto finished = m_file->finish(); !finished)
-        spdlog::error("chat: cannot save drafts: {}", finished.error());
+    if (auto saved = m_file->save_changes(); !saved) spdlog::error("chat: cannot save drafts: {}", saved.error());
 }
 
 } // namespace chat
