@@ -15,10 +15,10 @@ start_app() {
     APP_PID=$!
 }
 
-# Prints the id of the app's window once it is mapped.
+# Prints the id of the app's window once it is mapped (WAIT_TENTHS tenths of a second at most).
 wait_for_window() {
     local id
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "${WAIT_TENTHS:-100}"); do
         id=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Chat$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$APP_PID" 2>/dev/null || fail "the app exited before showing its window"
@@ -54,7 +54,7 @@ start_driven_app() {
 # writes to $A11Y (set ORVO_UI_A11Y_DUMP=$A11Y when starting it). Waits for the node.
 node_center() {
     local id=$1 at
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "${WAIT_TENTHS:-50}"); do
         at=$(python3 - "$A11Y" "$id" <<'PY' 2>/dev/null || true
 import json, sys
 def find(node, wanted):

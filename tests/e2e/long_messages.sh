@@ -9,6 +9,8 @@ set -euo pipefail
 SEED_DOCUMENT=$(mktemp -d)/workspace.automerge
 node "$(dirname "$0")/make_long_messages.mjs" "$SEED_DOCUMENT"
 export SEED_DOCUMENT
+# Loading eight million characters' worth of operations takes the document engine a while.
+export WAIT_TENTHS=1800
 
 start_driven_app
 node_center chat.show-more:m_huge >/dev/null
