@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A document another client wrote, with a 65,536-character word and an 8 MB
-# text in one channel: the window opens it showing each body's first 4,000
-# characters and "Show more", scrolls to the word, expands it, resizes, and
-# quits on SIGTERM and on close; the document on disk keeps every byte.
+# text in one channel: the window opens it showing the first 4,000 characters
+# and "Show more", expands the text, scrolls, resizes, and quits on SIGTERM
+# and on close; the document on disk keeps every byte.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -16,16 +16,15 @@ start_driven_app
 node_center chat.show-more:m_huge >/dev/null
 [ "$(node_label chat.show-more:m_huge)" = "Show more" ] || fail "the 8 MB text has no Show more"
 
-# Scroll up to the long word and expand it.
-xdotool mousemove --window "$window" 700 400
-for _ in $(seq 1 40); do xdotool click 4; done
-click_node "$window" chat.show-more:m_word
+# Expand the 8 MB text (up to what a send may carry), then scroll over it.
+click_node "$window" chat.show-more:m_huge
 for _ in $(seq 1 50); do
-    [ "$(node_label chat.show-more:m_word)" = "Show less" ] && break
+    [ "$(node_label chat.show-more:m_huge)" = "Show less" ] && break
     sleep 0.1
 done
-[ "$(node_label chat.show-more:m_word)" = "Show less" ] || fail "the word did not expand"
+[ "$(node_label chat.show-more:m_huge)" = "Show less" ] || fail "the 8 MB text did not expand"
 xdotool mousemove --window "$window" 700 400
+for _ in $(seq 1 40); do xdotool click 4; done
 for _ in $(seq 1 20); do xdotool click 5; done
 
 # A narrower window lays everything out again.
