@@ -1,14 +1,16 @@
 #!/bin/sh
-# CI: runs every fuzz target for SECONDS (default 60) from its seeds alone,
-# in a fresh corpus; any crash, leak or sanitizer report fails.
+# CI: runs every fuzz target of the engine and the wire formats for SECONDS
+# (default 60) from its seeds alone, in a fresh corpus; any crash, leak or
+# sanitizer report fails. draw_document is left to fuzz/run.sh: it needs the
+# whole application built with clang.
 set -e
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/fuzz/build.sh"
+targets="load_document apply_changes image_size sync_message frame_reader media_packet ticket"
+"$root/fuzz/build.sh" $(for t in $targets; do echo "fuzz_$t"; done)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for f in "$root"/fuzz/*.cpp; do
-    n=${f##*/}; target=${n%.cpp}
+for target in $targets; do
     echo "fuzz/smoke: $target for ${seconds}s"
     mkdir -p "$work/$target"
     "$root/build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -32,26 +35,41 @@ TEST(ResolveDataDir, FollowsTheEnvironment)
     }
 }
 
-TEST(MakeRootWidget, StartsInteractiveWithNoSelectionUntilTheFirstSync)
+TEST(MakeRootWidget, StartsWithNoSelectionAndARestartReopensWhereTheUserWas)
 {
     // The platform identity is created under the data home: keep it out of the real one.
-    std::string base = std::string(::testing::TempDir()) + "/root-widget";
+    std::string base = std::string(::testing::TempDir()) + "/root-widget-XXXXXX";
+    ASSERT_TRUE(mkdtemp(base.data()));
     ScopedEnv xdg("XDG_DATA_HOME", base + "/xdg");
     ScopedEnv data("ORVO_CHAT_DATA", base + "/data");
+    crdt::Document doc;
+    {
+        auto widget = chat::make_root_widget();
+        auto* app = dynamic_cast<chat::ChatApp*>(widget.get());
+        ASSERT_NE(app, nullptr);
+        EXPECT_TRUE(app->interactive);
+        EXPECT_EQ(app->current_workspace, "");
+        EXPECT_EQ(app->rail_workspace, "");
+        EXPECT_EQ(app->current_channel, "");
+        EXPECT_FALSE(app->open_thread);
+        EXPECT_TRUE(app->local_identity.id.starts_with("u_"));
+        EXPECT_EQ(app->local_identity.id.size(), 18u) << "u_ and 16 hexadecimal digits";
+
+        app->sync(doc);
+        EXPECT_EQ(app->current_channel, "c_general");
+        app->composer.insert_at_cursor("not sent yet");
+        app->sync(doc);
+    } // a clean exit
+    EXPECT_TRUE(std::filesystem::exists(base + "/data/private.automerge"));
+    EXPECT_FALSE(doc.get(crdt::Document::root(), "drafts")) << "the draft stayed out of the shared document";
+
     auto widget = chat::make_root_widget();
     auto* app = dynamic_cast<chat::ChatApp*>(widget.get());
     ASSERT_NE(app, nullptr);
-    EXPECT_TRUE(app->interactive);
-    EXPECT_EQ(app->current_workspace, "");
-    EXPECT_EQ(app->rail_workspace, "");
-    EXPECT_EQ(app->current_channel, "");
-    EXPECT_FALSE(app->open_thread);
-    EXPECT_TRUE(app->local_identity.id.starts_with("u_"));
-    EXPECT_EQ(app->local_identity.id.size(), 18u) << "u_ and 16 hexadecimal digits";
-
-    crdt::Document doc;
-    app->sync(doc);
+    EXPECT_EQ(app->current_workspace, "ws_home");
     EXPECT_EQ(app->current_channel, "c_general");
+    app->sync(doc);
+    EXPECT_EQ(app->composer.text(), "not sent yet");
 }
 
 TEST(LaunchDescription, AdvertisesTheScenariosAndWindowSize)

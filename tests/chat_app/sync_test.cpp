@@ -211,7 +211,8 @@ TEST(ChatAppSync, DraftsFollowTheConversation)
     app.composer.set_text("half a thought");
     app.composer.insert_at_cursor("!");
     app.sync(doc);
-    EXPECT_EQ(doc::read_draft(doc, "c_crit"), "half a thought!");
+    EXPECT_EQ(doc::read_draft(app.private_doc.document(), "c_crit"), "half a thought!");
+    EXPECT_FALSE(doc.get(crdt::Document::root(), "drafts")) << "drafts stay on this device";
 
     app.current_channel = "c_general";
     app.sync(doc);
@@ -229,9 +230,9 @@ TEST(ChatAppSync, ChangesThatTouchNoMessageCopyNoMessages)
     auto const revision = app.model.messages_revision;
     auto const people = app.model.workspace_people;
 
-    doc::set_draft(doc, "c_crit", "typing…");
+    ASSERT_TRUE(app.dispatch_chat_action(doc, action::MarkRead {"c_general", "u_me", 99}));
     app.sync(doc);
-    EXPECT_EQ(app.model.messages_revision, revision) << "a draft keystroke re-reads no message";
+    EXPECT_EQ(app.model.messages_revision, revision) << "a read marker re-reads no message";
     EXPECT_EQ(app.model.workspace_people, people);
 
     ASSERT_TRUE(app.dispatch_chat_action(doc, message("c_crit", "m_new", "u_stranger", "hello")));

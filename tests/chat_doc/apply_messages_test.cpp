@@ -7,6 +7,7 @@
 #include "doc/messages.h"
 #include "doc/read.h"
 #include "doc/refusals.h"
+#include "doc/validate_send.h"
 #include "doc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,22 @@ protected:
 
     crdt::Document doc;
 };
+
+TEST_F(MessageMembers, EditObeysTheSendLimit)
+{
+    struct Case {
+        std::size_t bytes;
+        bool applied;
+    } const cases[] = {{max_message_text_bytes, true}, {max_message_text_bytes + 1, false}, {8u << 20, false}};
+    for (auto const& c : cases) {
+        auto const applied = apply_chat_action(doc, action::EditMessage{"c", "m1", std::string(c.bytes, 'e'), 200}, me);
+        EXPECT_EQ(applied.has_value(), c.applied) << c.bytes << " bytes";
+        if (!applied) EXPECT_EQ(applied.error(), "the text is longer than 65,536 bytes");
+        auto const text = read_text(doc, message("m1"), "text").value_or("");
+        EXPECT_EQ(text.size() == c.bytes, c.applied) << c.bytes << " bytes";
+        must_apply(doc, action::EditMessage{"c", "m1", "reset", 201});
+    }
+}
 
 TEST_F(MessageMembers, EditKeepsEachReplacedTextInHistory)
 {

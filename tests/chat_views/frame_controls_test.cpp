@@ -38,6 +38,7 @@ TEST(ChatControls, NodeIdsAndDebugTexts)
         {control::ToggleLeftFlap {}, "chat.toggle-navigation"},
         {control::ToggleRightFlap {}, "chat.toggle-details"},
         {control::Dismiss {}, "chat.control:Dismiss"},
+        {control::ShowMore {"m_1"}, "chat.show-more:m_1"},
     };
     for (auto const& c : cases) EXPECT_EQ(control_node_id(c.control), c.id) << control_name(c.control);
     EXPECT_EQ(control_debug_text(control::AddReaction {"m_1", {3, 4.5}}), "AddReaction { msg: \"m_1\", anchor: (3.0, 4.5) }");

@@ -26,8 +26,10 @@ TEST(InputRouting, TypingKeepsADraftPerConversationAndEnterSendsWithMentions)
 {
     Driven d("");
     d.click("chat.composer");
+    auto const shared_heads = d.doc().heads();
     d.type("draft for crit");
-    EXPECT_EQ(doc::read_draft(d.doc(), "c_crit"), "draft for crit");
+    EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), "c_crit"), "draft for crit");
+    EXPECT_EQ(d.doc().heads(), shared_heads) << "a draft never reaches the shared document";
 
     d.click("chat.channel:c_frontend");
     EXPECT_EQ(d.app->current_channel, "c_frontend");
@@ -38,7 +40,7 @@ TEST(InputRouting, TypingKeepsADraftPerConversationAndEnterSendsWithMentions)
 
     d.app->composer.set_text("");
     d.app->composer.take_dirty();
-    doc::clear_draft(d.doc(), "c_crit");
+    doc::clear_draft(d.app->private_doc.document(), "c_crit");
     d.type("hi @nell yates, look");
     EXPECT_TRUE(d.key(Key::Enter));
     auto const* sent = find_message(d, "hi @nell yates, look");
@@ -50,17 +52,16 @@ TEST(InputRouting, TypingKeepsADraftPerConversationAndEnterSendsWithMentions)
     EXPECT_EQ(sent->mentions[0].len, 11u);
     EXPECT_EQ(sent->mentions[0].user, "u_nell");
     EXPECT_TRUE(sent->id.starts_with("m_"));
-    EXPECT_EQ(doc::read_draft(d.doc(), "c_crit"), "") << "sending clears the draft";
+    EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), "c_crit"), "") << "sending clears the draft";
     EXPECT_EQ(d.app->composer.text(), "");
     EXPECT_TRUE(d.app->follow_latest);
 
-    auto const before = d.doc().heads();
     auto const count = d.app->model.messages.size();
     d.type("   ");
     d.key(Key::Enter);
     EXPECT_EQ(d.app->model.messages.size(), count) << "white space alone is not sent";
     EXPECT_TRUE(d.app->composer.focused());
-    EXPECT_NE(d.doc().heads(), before) << "the typed spaces stay as the draft";
+    EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), "c_crit"), "   ") << "the typed spaces stay as the draft";
 }
 
 TEST(InputRouting, ThreadRepliesUseTheirOwnDraft)
@@ -72,8 +73,8 @@ TEST(InputRouting, ThreadRepliesUseTheirOwnDraft)
     EXPECT_TRUE(d.app->thread_composer.focused());
     EXPECT_FALSE(d.app->composer.focused());
     d.type("reply text");
-    EXPECT_EQ(doc::read_draft(d.doc(), doc::thread_draft_key("c_crit", "m_concept")), "reply text");
-    EXPECT_EQ(doc::read_draft(d.doc(), "c_crit"), "");
+    EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), doc::thread_draft_key("c_crit", "m_concept")), "reply text");
+    EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), "c_crit"), "");
     d.key(Key::Enter, {.shift = true});
     d.type("second line");
     d.key(Key::Enter);
@@ -238,7 +239,7 @@ TEST(InputRouting, PermissionRefusalSkipsGuardedEffectsAndKeepsDrafts)
     d.click("chat.category-toggle:cat_acme_main");
     d.key(Key::Enter);
     EXPECT_EQ(d.doc().heads(), heads) << "no collapse, no send";
-    EXPECT_EQ(doc::read_draft(d.doc(), "c_crit"), "kept");
+    EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), "c_crit"), "kept");
     EXPECT_FALSE(d.type("x")) << "typing is not taken while refused";
     d.click("chat.channel:c_frontend");
     EXPECT_EQ(d.app->current_channel, "c_frontend") << "navigation needs no permission";

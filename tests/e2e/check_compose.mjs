@@ -23,7 +23,9 @@ if (mentions.length !== 1 || mentions[0].user !== me || Number(mentions[0].start
     fail("mention " + JSON.stringify(mentions));
 if (sent[0].author !== me) fail("author " + sent[0].author);
 
-if (doc.drafts?.[channel] !== "unsent thought") fail("draft " + JSON.stringify(doc.drafts));
-if (doc.drafts?.c_general) fail("the general channel's draft should be empty after sending");
+if ("drafts" in doc) fail("drafts are private, yet the shared document has " + JSON.stringify(doc.drafts));
+const own = JSON.parse(JSON.stringify(Automerge.load(new Uint8Array(readFileSync(path.join(path.dirname(process.argv[2]), "private.automerge"))))));
+if (own.drafts?.[channel] !== "unsent thought") fail("draft " + JSON.stringify(own.drafts));
+if (own.drafts?.c_general) fail("the general channel's draft should be empty after sending");
 if (doc.channels?.[channel]?.name !== "roadmap") fail("channel name " + JSON.stringify(doc.channels?.[channel]));
 console.log("ok");

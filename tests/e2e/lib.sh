@@ -4,18 +4,21 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts the app in the background on a fresh data directory; sets APP_PID and DATA.
+# With SEED_DOCUMENT set, that file becomes the directory's workspace.automerge;
+# with KEEP_DATA set, the app starts again on that directory instead.
 start_app() {
-    DATA=$(mktemp -d)
+    DATA=${KEEP_DATA:-$(mktemp -d)}
+    if [ -n "${SEED_DOCUMENT:-}" ]; then cp "$SEED_DOCUMENT" "$DATA/workspace.automerge"; fi
     # The platform identity lives under the data home: keep tests out of the real one.
     export XDG_DATA_HOME=${XDG_DATA_HOME:-$(mktemp -d)}
     ORVO_CHAT_DATA="$DATA" "$APP" "$@" &
     APP_PID=$!
 }
 
-# Prints the id of the app's window once it is mapped.
+# Prints the id of the app's window once it is mapped (WAIT_TENTHS tenths of a second at most).
 wait_for_window() {
     local id
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 "${WAIT_TENTHS:-100}"); do
         id=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Chat$' 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$APP_PID" 2>/dev/null || fail "the app exited before showing its window"
@@ -51,7 +54,7 @@ start_driven_app() {
 # writes to $A11Y (set ORVO_UI_A11Y_DUMP=$A11Y when starting it). Waits for the node.
 node_center() {
     local id=$1 at
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "${WAIT_TENTHS:-50}"); do
         at=$(python3 - "$A11Y" "$id" <<'PY' 2>/dev/null || true
 import json, sys
 def find(node, wanted):
@@ -79,4 +82,20 @@ click_node() {
     xy=$(node_center "$id")
     xdotool mousemove --window "$window" ${xy% *} ${xy#* } click "$button"
     sleep 0.3
+}
+
+# Prints the accessibility label of a node once it is there.
+node_label() {
+    python3 - "$A11Y" "$1" <<'PY'
+import json, sys
+def find(node, wanted):
+    if node.get("id") == wanted:
+        return node
+    for child in node.get("children", []):
+        found = find(child, wanted)
+        if found:
+            return found
+node = find(json.load(open(sys.argv[1])), sys.argv[2])
+print(node["label"] if node else "")
+PY
 }

@@ -1,6 +1,6 @@
-// Writes JS-made documents, change chunks and (optionally) sync messages and
-// sync states as a fuzzing seed corpus:
-//   node make_seeds.mjs DOCS_DIR CHANGES_DIR [SYNC_DIR]
+// Writes JS-made documents, change chunks, sync messages and sync states, and
+// chat documents for the fuzzer that draws them, as a fuzzing seed corpus:
+//   node make_seeds.mjs DOCS_DIR CHANGES_DIR [SYNC_DIR] [CHAT_DIR]
 import fs from "node:fs";
 import path from "node:path";
 import * as A from "@automerge/automerge";
@@ -8,8 +8,9 @@ import { threeActorDocs, ACTORS } from "./lib/fixtures.mjs";
 import { applyScript } from "./lib/script.mjs";
 import { chatScript } from "./lib/chat_fixture.mjs";
 import { compressChange } from "./lib/chunks.mjs";
+import { longMessagesDoc } from "./lib/long_messages.mjs";
 
-const [docsDir, changesDir, syncDir] = process.argv.slice(2);
+const [docsDir, changesDir, syncDir, chatDir] = process.argv.slice(2);
 if (!docsDir || !changesDir) {
   console.error("usage: node make_seeds.mjs DOCS_DIR CHANGES_DIR");
   process.exit(2);
@@ -42,4 +43,10 @@ if (syncDir) {
   }
   fs.writeFileSync(path.join(syncDir, "state.bin"), A.encodeSyncState(sa));
 }
-console.log(`seeds written to ${docsDir} and ${changesDir}${syncDir ? ` and ${syncDir}` : ""}`);
+if (chatDir) {
+  fs.mkdirSync(chatDir, { recursive: true });
+  fs.writeFileSync(path.join(chatDir, "chat.automerge"), A.save(docs.chat));
+  fs.writeFileSync(path.join(chatDir, "long.automerge"), A.save(longMessagesDoc({ wordLength: 5000, textBytes: 20000 })));
+  fs.writeFileSync(path.join(chatDir, "short.automerge"), A.save(longMessagesDoc({ wordLength: 40, textBytes: 300 })));
+}
+console.log(`seeds written to ${docsDir} and ${changesDir}`);

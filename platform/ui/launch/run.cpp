@@ -99,8 +99,10 @@ int run_session(LaunchDescription& d, std::string const& program)
         sync::set_active_client(nullptr);
         sharing.reset();
     }
-    if (auto compacted = file->compact(); !compacted) {
-        std::cerr << program << ": " << compacted.error() << "\n";
+    // What is left is appended, not rewritten: the appended part never outgrows
+    // the compacted one, and rewriting a large document would hold up the quit.
+    if (auto saved = file->save_changes(); !saved) {
+        std::cerr << program << ": " << saved.error() << "\n";
         return status ? status : 1;
     }
     return status;

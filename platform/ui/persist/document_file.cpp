@@ -69,15 +69,16 @@ std::unique_ptr<DocumentFile> DocumentFile::in_memory()
     return std::unique_ptr<DocumentFile>(new DocumentFile());
 }
 
-OpenResult DocumentFile::open_path(std::filesystem::path const& path, std::string const& app_id)
+OpenResult DocumentFile::open_path(std::filesystem::path const& path, std::string const& app_id, DirectoryLock lock)
 {
     auto dir = dir_of(path);
     TRY_VOID(make_private_dirs(dir));
-    auto lock = lock_directory(dir, display_name(app_id));
-    if (!lock) return std::move(lock).take_error();
-
     std::unique_ptr<DocumentFile> file(new DocumentFile());
-    file->m_lock_fd = *lock;
+    if (lock == DirectoryLock::Take) {
+        auto locked = lock_directory(dir, display_name(app_id));
+        if (!locked) return std::move(locked).take_error();
+        file->m_lock_fd = *locked;
+    }
     file->m_path = path;
 
     bool missing = false;

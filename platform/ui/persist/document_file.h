@@ -23,6 +23,11 @@ namespace orvo_ui::persist {
 class DocumentFile;
 using OpenResult = base::Result<std::unique_ptr<DocumentFile>>;
 
+// Whether opening takes the data directory's lock. A second document in a
+// directory whose lock this process already holds opens with `HeldByProcess`
+// (the lock is per open directory, so taking it twice would refuse).
+enum class DirectoryLock { Take, HeldByProcess };
+
 class DocumentFile {
 public:
     // A document that lives in memory only (no data directory).
@@ -30,7 +35,8 @@ public:
     // Opens or creates the file, taking the data directory's lock. A torn final
     // chunk is dropped; a file that does not load is moved aside and a new
     // document starts (see take_notice).
-    static OpenResult open_path(std::filesystem::path const& path, std::string const& app_id);
+    static OpenResult open_path(std::filesystem::path const& path, std::string const& app_id,
+                                DirectoryLock lock = DirectoryLock::Take);
 
     ~DocumentFile();
     DocumentFile(DocumentFile const&) = delete;

@@ -1,5 +1,6 @@
 #include "ui/text/rich_text.h"
 
+#include "ui/text/long_text.h"
 #include "ui/text/text_renderer.h"
 
 #include <cmath>
@@ -24,10 +25,10 @@ bool span_fits(std::string_view text, Span const& span)
 
 guint16 channel16(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
 
-void insert_ranged(PangoAttrList* list, PangoAttribute* attr, Span const& span)
+void insert_ranged(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::size_t end)
 {
-    attr->start_index = static_cast<guint>(span.start);
-    attr->end_index = static_cast<guint>(span.end);
+    attr->start_index = static_cast<guint>(start);
+    attr->end_index = static_cast<guint>(end);
     pango_attr_list_insert(list, attr);
 }
 
@@ -47,24 +48,28 @@ void append_span_key(std::string& key, Span const& span)
     // The background is painted, not shaped, so it is not part of the key.
 }
 
-PangoAttrList* attributes_for(std::vector<Span> const& spans)
+} // namespace
+
+PangoAttrList* span_attributes(std::vector<Span> const& spans, std::size_t from, std::size_t to)
 {
     PangoAttrList* list = pango_attr_list_new();
     for (Span const& span : spans) {
+        std::size_t start = std::max(span.start, from), end = std::min(span.end, to);
+        if (start >= end) continue;
+        start -= from;
+        end -= from;
         if (span.color) {
             Color c = *span.color;
-            insert_ranged(list, pango_attr_foreground_new(channel16(c.r), channel16(c.g), channel16(c.b)), span);
-            insert_ranged(list, pango_attr_foreground_alpha_new(channel16(c.a)), span);
+            insert_ranged(list, pango_attr_foreground_new(channel16(c.r), channel16(c.g), channel16(c.b)), start, end);
+            insert_ranged(list, pango_attr_foreground_alpha_new(channel16(c.a)), start, end);
         }
         if (span.weight)
-            insert_ranged(list, pango_attr_weight_new(static_cast<PangoWeight>(*span.weight)), span);
+            insert_ranged(list, pango_attr_weight_new(static_cast<PangoWeight>(*span.weight)), start, end);
         if (span.underline)
-            insert_ranged(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), span);
+            insert_ranged(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     }
     return list;
 }
-
-} // namespace
 
 RichTextLayout RichTextLayout::shape(std::string_view text, std::vector<Span> const& spans, TextStyle const& style)
 {
@@ -88,10 +93,19 @@ RichTextLayout RichTextLayout::shape(TextRenderer& renderer, std::string_view te
     key.push_back('\0');
     key.append(text);
 
+    if (sets_as_long_text(text, style)) {
+        out.m_long = renderer.find_long(key);
+        if (!out.m_long) {
+            out.m_long = std::make_shared<LongTextLayout const>(LongTextLayout::shape(renderer, text, out.m_spans, style));
+            renderer.remember_long(std::move(key), out.m_long);
+        }
+        out.m_size = out.m_long->size();
+        return out;
+    }
     out.m_layout = renderer.find_cached(key);
     if (!out.m_layout) {
         out.m_layout = renderer.make_layout(text, style);
-        PangoAttrList* attrs = attributes_for(out.m_spans);
+        PangoAttrList* attrs = span_attributes(out.m_spans, 0, text.size());
         pango_layout_set_attributes(out.m_layout.get(), attrs);
         pango_attr_list_unref(attrs);
         renderer.remember(std::move(key), out.m_layout);
@@ -104,6 +118,8 @@ RichTextLayout RichTextLayout::shape(TextRenderer& renderer, std::string_view te
 
 void RichTextLayout::paint_highlights(cairo_t* cr, Point origin) const
 {
+    if (!m_layout)
+        return;
     for (Span const& span : m_spans) {
         if (span.background)
             paint_range_background(cr, m_layout.get(), span.start, span.end, origin, *span.background);

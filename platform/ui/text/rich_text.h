@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace orvo_ui {
+class LongTextLayout;
 class TextRenderer;
 }
 
@@ -35,7 +36,8 @@ public:
     RichTextLayout() = default;
 
     // Spans outside the text or splitting a UTF-8 sequence are ignored. `style`
-    // gives the base size, weight, colour, width and overflow.
+    // gives the base size, weight, colour, width and overflow. Long wrapped text
+    // is set in pieces (see long_text.h) and has no single Pango layout.
     static RichTextLayout shape(std::string_view text, std::vector<Span> const& spans, TextStyle const& style);
     static RichTextLayout shape(TextRenderer& renderer, std::string_view text, std::vector<Span> const& spans,
         TextStyle const& style);
@@ -48,15 +50,21 @@ public:
 
     PangoLayout* pango_layout() const { return m_layout.get(); }
     std::shared_ptr<PangoLayout> shared_layout() const { return m_layout; }
+    LongTextLayout const* long_layout() const { return m_long.get(); }
     Color base_color() const { return m_base_color; }
     void paint_highlights(cairo_t* cr, Point origin) const;
 
 private:
     std::shared_ptr<PangoLayout> m_layout;
+    std::shared_ptr<LongTextLayout const> m_long;
     std::vector<Span> m_spans;
     Color m_base_color;
     Size m_size;
 };
+
+// Pango attributes (colour, weight, underline) of the spans that reach into the
+// bytes [from, to) of a text, relative to `from`.
+PangoAttrList* span_attributes(std::vector<Span> const& spans, std::size_t from, std::size_t to);
 
 // Fills rounded boxes behind the bytes [start, end) of `layout` drawn at
 // `origin`, one box per visual run (selection, highlights).

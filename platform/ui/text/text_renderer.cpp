@@ -115,6 +115,8 @@ PangoLayout* TextRenderer::layout_for(std::string_view text, TextStyle const& st
 
 Size TextRenderer::measure(std::string_view text, TextStyle const& style)
 {
+    if (sets_as_long_text(text, style))
+        return richtext::RichTextLayout::shape(*this, text, {}, style).size();
     PangoRectangle logical;
     pango_layout_get_extents(layout_for(text, style), nullptr, &logical);
     return {pango_units_to_double(logical.width), pango_units_to_double(logical.height)};
@@ -135,6 +137,11 @@ double TextRenderer::baseline(std::string_view text, TextStyle const& style)
 
 Size TextRenderer::draw(cairo_t* cr, std::string_view text, Point origin, TextStyle const& style)
 {
+    if (sets_as_long_text(text, style)) {
+        auto rich = richtext::RichTextLayout::shape(*this, text, {}, style);
+        draw_rich(cr, rich, origin);
+        return rich.size();
+    }
     auto layout = shaped(text, style);
     cairo_save(cr);
     set_source(cr, style.color);
@@ -158,6 +165,10 @@ void TextRenderer::draw_rich(Painter& painter, richtext::RichTextLayout const& l
 
 void TextRenderer::draw_rich(cairo_t* cr, richtext::RichTextLayout const& rich, Point origin)
 {
+    if (auto const* pieces = rich.long_layout()) {
+        pieces->draw(cr, origin, rich.base_color());
+        return;
+    }
     if (!rich.pango_layout())
         return;
     cairo_save(cr);
@@ -174,6 +185,7 @@ void TextRenderer::set_font_families(std::string families)
         return;
     m_families = std::move(families);
     m_cache.clear();
+    m_long_cache.clear();
     ++m_font_revision;
 }
 

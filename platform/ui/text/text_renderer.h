@@ -9,6 +9,7 @@
 
 #include "ui/core/geometry.h"
 #include "ui/text/layout_cache.h"
+#include "ui/text/long_text.h"
 #include "ui/text/text_style.h"
 
 #include <cairo.h>
@@ -38,7 +39,7 @@ public:
     static TextRenderer& shared();
 
     // Logical size of the text as set with `style` (colour ignored). Empty text
-    // still has the height of one line.
+    // still has the height of one line. Long wrapped text is set in pieces (long_text.h).
     Size measure(std::string_view text, TextStyle const& style);
     // Height of one line of text at this size and weight.
     double line_height(double size, FontWeight weight = FontWeight::Regular);
@@ -61,6 +62,11 @@ public:
     std::shared_ptr<PangoLayout> make_layout(std::string_view text, TextStyle const& style);
     std::shared_ptr<PangoLayout> find_cached(std::string const& key) { return m_cache.find(key); }
     void remember(std::string key, std::shared_ptr<PangoLayout> layout) { m_cache.insert(std::move(key), std::move(layout)); }
+    std::shared_ptr<LongTextLayout const> find_long(std::string const& key) { return m_long_cache.find(key); }
+    void remember_long(std::string key, std::shared_ptr<LongTextLayout const> layout)
+    {
+        m_long_cache.insert(std::move(key), std::move(layout));
+    }
 
     // Changing the families invalidates every cached layout and raises `font_revision`.
     void set_font_families(std::string families);
@@ -75,6 +81,7 @@ private:
     std::string m_families;
     std::uint64_t m_font_revision = 1;
     LayoutCache m_cache {4096};
+    BasicLayoutCache<LongTextLayout const> m_long_cache {64};
 };
 
 // The cache key part that every layout of this style shares.

@@ -4,6 +4,7 @@
 #include "app/chat_app.h"
 
 #include "actions/text.h"
+#include "app/views/body_text.h"
 #include "crdt/document.h"
 #include "model/structure.h"
 
@@ -101,7 +102,9 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         item.id = "message:" + message.id;
         item.role = orvo_ui::AccessRole::ListItem;
         auto const* author = find_person(model.workspace_people, message.author);
-        item.label = (author ? author->name : std::string("Unknown person")) + ": " + message.text;
+        // The label carries what the timeline shows, so a huge body is not copied every frame.
+        auto shown = views::shown_body(message.text, expanded_bodies.contains(message.id));
+        item.label = (author ? author->name : std::string("Unknown person")) + ": " + std::string(shown.text);
         item.stable_key = orvo_ui::AccessNode::stable_key_for(message.id, "message");
         item.states.selected = highlighted_message == message.id;
         list.children.push_back(std::move(item));

@@ -115,6 +115,8 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                     update_focus();
                 } else if constexpr (std::is_same_v<C, EditHistory>) {
                     edit_history = EditHistoryPopup {c.msg, c.anchor};
+                } else if constexpr (std::is_same_v<C, ShowMore>) {
+                    expanded_bodies.toggle(c.msg);
                 } else if constexpr (std::is_same_v<C, EditSave>) {
                     save_edit(doc);
                 } else if constexpr (std::is_same_v<C, EditCancel>) {

@@ -13,6 +13,7 @@
 #include "app/flap.h"
 #include "app/local_identity.h"
 #include "app/popups.h"
+#include "app/private_document.h"
 #include "actions/transport.h"
 #include "app/projection.h"
 #include "app/search.h"
@@ -120,6 +121,9 @@ public:
     // The projection of the document, rebuilt when the document or the selection changes.
     Model model;
 
+    // Drafts and the open conversation, kept on this device only.
+    PrivateDocument private_doc;
+
     LocalIdentity local_identity;
     SharingState sharing;
 
@@ -143,6 +147,7 @@ public:
     bool follow_latest = true;
     bool pending_jump_to_latest = false;
     views::TimelineCache timeline_cache; // rows kept between frames, measured once on screen
+    views::ExpandedBodies expanded_bodies; // long messages the reader asked to see whole
 
     // Panels.
     Flap left_flap;
@@ -196,8 +201,9 @@ private:
     bool repair_selection();
     void repair_thread();
     void mark_open_channel_read(crdt::Document& doc);
+    void remember_open_conversation();
     void reload_composer_inputs(crdt::Document& doc);
-    void write_draft_if_changed(crdt::Document& doc);
+    void write_draft_if_changed();
     // A notice whose conversation, thread or edit is no longer shown goes with it.
     void drop_stale_composer_notice();
     std::string thread_draft_key() const;

@@ -1,4 +1,4 @@
-// The four text inputs: which one has the keyboard, drafts kept in the document,
+// The four text inputs: which one has the keyboard, drafts kept in the private document,
 // sending with mentions, inline message edits and emoji insertion.
 
 #include "app/chat_app.h"
@@ -54,12 +54,11 @@ void ChatApp::update_focus()
     focus(rename_input, renaming);
 }
 
-void ChatApp::write_draft_if_changed(crdt::Document& doc)
-{
-    if (composer.take_dirty() && !m_composer_draft_key.empty())
-        doc::set_draft(doc, m_composer_draft_key, composer.text());
+void ChatApp::write_draft_if_changed()
+{    if (composer.take_dirty() && !m_composer_draft_key.empty())
+        doc::set_draft(private_doc.document(), m_composer_draft_key, composer.text());
     if (thread_composer.take_dirty() && !m_thread_draft_key.empty())
-        doc::set_draft(doc, m_thread_draft_key, thread_composer.text());
+        doc::set_draft(private_doc.document(), m_thread_draft_key, thread_composer.text());
 }
 
 void ChatApp::refresh_composer(crdt::Document& doc)
@@ -69,10 +68,10 @@ void ChatApp::refresh_composer(crdt::Document& doc)
     reload_composer_inputs(doc);
 }
 
-void ChatApp::reload_composer_inputs(crdt::Document& doc)
+void ChatApp::reload_composer_inputs(crdt::Document&)
 {
     // Text typed since the last write belongs to the conversation it was typed in.
-    write_draft_if_changed(doc);
+    write_draft_if_changed();
 
     if (composer_preset) {
         composer.set_text(*composer_preset);
@@ -80,7 +79,7 @@ void ChatApp::reload_composer_inputs(crdt::Document& doc)
         m_composer_draft_key = current_channel;
     } else if (m_composer_draft_key != current_channel) {
         m_composer_draft_key = current_channel;
-        composer.set_text(current_channel.empty() ? std::string() : doc::read_draft(doc, current_channel));
+        composer.set_text(current_channel.empty() ? std::string() : doc::read_draft(private_doc.document(), current_channel));
     }
     auto const* channel = model.channel(current_channel);
     composer.set_placeholder("Message #" + (channel ? channel->name : std::string()));
@@ -88,7 +87,7 @@ void ChatApp::reload_composer_inputs(crdt::Document& doc)
     auto const thread_key = thread_draft_key();
     if (m_thread_draft_key != thread_key) {
         m_thread_draft_key = thread_key;
-        thread_composer.set_text(thread_key.empty() ? std::string() : doc::read_draft(doc, thread_key));
+        thread_composer.set_text(thread_key.empty() ? std::string() : doc::read_draft(private_doc.document(), thread_key));
     }
     thread_composer.set_placeholder("Reply…");
     for (auto* input : {&composer, &thread_composer}) input->set_local_author(local_identity.id);
@@ -104,10 +103,10 @@ std::vector<MentionCandidate> ChatApp::mention_candidates_now() const
 void ChatApp::send(crdt::Document& doc)
 {
     if (!permissions.check() || current_channel.empty()) return;
-    write_draft_if_changed(doc);
+    write_draft_if_changed();
     bool const reply = thread_composer_active();
     auto const key = reply ? thread_draft_key() : current_channel;
-    auto const text = doc::read_draft(doc, key);
+    auto const text = doc::read_draft(private_doc.document(), key);
     if (blank(text)) return;
 
     action::SendMessage message;
@@ -127,7 +126,7 @@ void ChatApp::send(crdt::Document& doc)
     }
     composer_notice.reset();
 
-    doc::clear_draft(doc, key);
+    doc::clear_draft(private_doc.document(), key);
     if (!reply) {
         timeline_scroll = 0;
         follow_latest = true;
@@ -186,11 +185,11 @@ void ChatApp::drop_stale_composer_notice()
     if (!shown) composer_notice.reset();
 }
 
-void ChatApp::insert_emoji(crdt::Document& doc, std::string_view emoji)
+void ChatApp::insert_emoji(crdt::Document&, std::string_view emoji)
 {
     auto& input = thread_composer_active() ? thread_composer : composer;
     input.insert_at_cursor(emoji);
-    write_draft_if_changed(doc);
+    write_draft_if_changed();
 }
 
 } // namespace chat

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> NAMES = {
     "EditCancel", "FocusEdit", "EmojiChoice", "FocusMain", "FocusThread", "Send", "JumpToLatest",
     "ComposerEmoji", "Attach", "AttachPick", "StartCall", "CloseThread", "CallDragHandle",
     "CallParticipantsToggle", "CallMute", "CallDeafen", "CallAudioOnly", "CallShareScreen", "CallExpand",
-    "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss",
+    "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss", "ShowMore",
 };
 
 // Fixed ids of the members without fields, by member number; empty where the
@@ -32,7 +32,7 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_IDS = {
     "chat.send", "chat.jump-to-latest", "chat.composer-emoji", "chat.attach", "", "chat.start-call",
     "chat.close-thread", "", "chat.call-participants", "chat.call-mute", "chat.call-deafen",
     "chat.call-audio-only", "chat.call-share-screen", "chat.call-expand", "chat.call-leave",
-    "chat.toggle-navigation", "chat.toggle-details", "",
+    "chat.toggle-navigation", "chat.toggle-details", "", "",
 };
 
 constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
     "", "Message composer", "Thread reply composer", "Send message", "Jump to latest message", "Insert emoji",
     "Attach a workspace file", "", "Start or open call", "Close thread", "", "Show call participants",
     "Mute microphone", "Deafen call audio", "Turn camera off", "Share screen", "Expand or restore call",
-    "Leave call", "Show conversation navigation", "Show people or thread", "",
+    "Leave call", "Show conversation navigation", "Show people or thread", "", "",
 };
 
 std::string quoted(std::string_view field, std::string_view value)
@@ -78,6 +78,7 @@ std::vector<std::string> debug_fields(ChatControl const& control)
             [](MessageMenu const& c) { return std::vector {quoted("msg", c.msg)}; },
             [](EmojiChoice const& c) { return std::vector {quoted("emoji", c.emoji)}; },
             [](AttachPick const& c) { return std::vector {quoted("path", c.path), quoted("name", c.name)}; },
+            [](ShowMore const& c) { return std::vector {quoted("msg", c.msg)}; },
             [](auto const&) { return std::vector<std::string> {}; },
         },
         control);
@@ -142,6 +143,7 @@ std::string control_node_id(ChatControl const& control)
             [](EditHistory const& c) { return "chat.edit-history:" + c.msg; },
             [](EmojiChoice const& c) { return "chat.emoji-choice:" + c.emoji; },
             [](AttachPick const& c) { return "chat.attach-pick:" + c.path; },
+            [](ShowMore const& c) { return "chat.show-more:" + c.msg; },
             [&](auto const&) {
                 auto fixed = PLAIN_IDS[control.index()];
                 return fixed.empty() ? "chat.control:" + control_debug_text(control) : std::string(fixed);
@@ -222,6 +224,7 @@ std::string control_label(ChatControl const& control, ChatApp const& app)
             },
             [](EmojiChoice const& c) { return "Choose " + c.emoji; },
             [](AttachPick const& c) { return "Attach " + c.name; },
+            [&](ShowMore const& c) { return std::string(app.expanded_bodies.contains(c.msg) ? "Show less" : "Show more"); },
             [&](auto const&) { return std::string(PLAIN_LABELS[control.index()]); },
         },
         control);

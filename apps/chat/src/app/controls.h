@@ -104,6 +104,11 @@ CHAT_PLAIN_CONTROL(CallLeave);
 CHAT_PLAIN_CONTROL(ToggleLeftFlap);
 CHAT_PLAIN_CONTROL(ToggleRightFlap);
 CHAT_PLAIN_CONTROL(Dismiss);
+// Under a message body cut for length: lays out the rest, or cuts it again.
+struct ShowMore {
+    std::string msg;
+    bool operator==(ShowMore const&) const = default;
+};
 
 #undef CHAT_PLAIN_CONTROL
 
@@ -118,10 +123,10 @@ using ChatControl = std::variant<
     control::JumpToLatest, control::ComposerEmoji, control::Attach, control::AttachPick, control::StartCall,
     control::CloseThread, control::CallDragHandle, control::CallParticipantsToggle, control::CallMute,
     control::CallDeafen, control::CallAudioOnly, control::CallShareScreen, control::CallExpand, control::CallLeave,
-    control::ToggleLeftFlap, control::ToggleRightFlap, control::Dismiss>;
+    control::ToggleLeftFlap, control::ToggleRightFlap, control::Dismiss, control::ShowMore>;
 
 inline constexpr std::size_t CHAT_CONTROL_COUNT = std::variant_size_v<ChatControl>;
-static_assert(CHAT_CONTROL_COUNT == 37);
+static_assert(CHAT_CONTROL_COUNT == 38);
 
 // The member's name, e.g. "VoiceChannel".
 std::string_view control_name(ChatControl const& control);

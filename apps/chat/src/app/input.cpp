@@ -262,11 +262,11 @@ bool ChatApp::route_text(orvo_ui::Event const& event, crdt::Document& doc)
     return route_to_composer(event, doc);
 }
 
-bool ChatApp::route_to_composer(orvo_ui::Event const& event, crdt::Document& doc)
+bool ChatApp::route_to_composer(orvo_ui::Event const& event, crdt::Document&)
 {
     auto& input = thread_composer_active() ? thread_composer : composer;
     bool const consumed = input.handle_event(event);
-    write_draft_if_changed(doc);
+    write_draft_if_changed();
     return consumed;
 }
 

@@ -4,6 +4,7 @@
 #include "app/chat_app.h"
 #include "app/screenshot.h"
 #include "app/sharing.h"
+#include "doc/private_state.h"
 #include "blobstore/blobstore.h"
 #include "identity/xdg_paths.h"
 #include "ui/persist/persist.h"
@@ -34,14 +35,18 @@ std::unique_ptr<orvo_ui::Widget> make_root_widget()
 {
     auto app = std::make_unique<ChatApp>();
     app->interactive = true;
-    app->local_identity = identity_from_environment(resolve_data_dir());
+    auto const data_dir = resolve_data_dir();
+    app->local_identity = identity_from_environment(data_dir);
+    app->private_doc = PrivateDocument::open(data_dir);
     for (auto* input : {&app->composer, &app->thread_composer, &app->edit_input, &app->rename_input})
         input->set_local_author(app->local_identity.id);
     media::open_media_gate(app->call.media, media::is_desktop_session([](char const* name) { return std::getenv(name); }));
-    app->current_workspace.clear();
-    app->rail_workspace.clear();
-    app->current_channel.clear();
-    app->open_thread.reset();
+    // A restart reopens where the user was; the first frame repairs what no longer exists.
+    auto open = doc::read_open_conversation(app->private_doc.document());
+    app->current_workspace = open.workspace;
+    app->rail_workspace = open.workspace;
+    app->current_channel = open.channel;
+    app->open_thread = open.thread;
     app->update_focus(); // typing goes to the main composer from the start
     return app;
 }

@@ -11,6 +11,7 @@
 #include "crdt/document.h"
 #include "doc/attachment_fixup.h"
 #include "doc/local_user.h"
+#include "doc/private_state.h"
 #include "doc/seed.h"
 #include "model/unread.h"
 
@@ -28,6 +29,7 @@ void ChatApp::sync(crdt::Document& doc)
     if (!(client && client->joining())) seed_and_presence(doc);
     if (!m_fixup_done) {
         doc::fix_attachment_refs(doc);
+        doc::move_shared_drafts(doc, private_doc.document());
         m_fixup_done = true;
     }
     collect_attachment_answers(*this, doc);
@@ -41,6 +43,13 @@ void ChatApp::sync(crdt::Document& doc)
     // Received media is dropped until the audio and video pipelines play it.
     AppCallHost host(*this, doc);
     media::maintain_call(call, host);
+    remember_open_conversation();
+    private_doc.save();
+}
+
+void ChatApp::remember_open_conversation()
+{
+    doc::write_open_conversation(private_doc.document(), {current_workspace, current_channel, open_thread});
 }
 
 void ChatApp::seed_and_presence(crdt::Document& doc)

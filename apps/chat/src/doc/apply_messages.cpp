@@ -28,6 +28,9 @@ base::Result<void> apply(crdt::Document& doc, action::SendMessage const& send)
 
 base::Result<void> apply(crdt::Document& doc, action::EditMessage const& edit, ActingPerson const& by)
 {
+    // An edit may not make a text longer than a send could.
+    if (edit.text.size() > max_message_text_bytes)
+        return base::error("the text is longer than 65,536 bytes");
     auto const slot = find_message(doc, edit.channel, edit.id);
     // Unlike a delete, an edit of a vanished message would lose the new text unseen.
     if (!slot)

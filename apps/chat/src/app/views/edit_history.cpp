@@ -3,6 +3,7 @@
 #include "app/chat_app.h"
 #include "app/views/frame.h"
 #include "app/views/popup_surface.h"
+#include "app/views/show_more.h"
 #include "app/views/text_styles.h"
 #include "app/views/timeline_rules.h"
 #include "ui/paint/surface.h"
@@ -67,10 +68,17 @@ void draw_edit_history(ChatApp& app, orvo_ui::Painter& painter)
 
     auto const& theme = painter.theme();
     auto rows = edit_history_rows(*message);
+    bool const expanded = app.expanded_bodies.contains(message->id);
+    std::vector<ShownBody> shown;
     std::vector<double> heights;
+    shown.reserve(rows.size());
     heights.reserve(rows.size());
     auto text_style = wrapped_text(13, theme.text, edit_history_text_width);
-    for (auto const& row : rows) heights.push_back(painter.measure(row.text, text_style).height);
+    double const more = show_more_height(painter.text_renderer());
+    for (auto const& row : rows) {
+        shown.push_back(shown_body(row.text, expanded));
+        heights.push_back(painter.measure(shown.back().text, text_style).height + (shown.back().expandable ? more : 0));
+    }
 
     Rect panel = edit_history_rect(app.edit_history.anchor, edit_history_height(heights), app.window_bounds);
     draw_popup_surface(painter, panel);
@@ -86,7 +94,8 @@ void draw_edit_history(ChatApp& app, orvo_ui::Painter& painter)
         auto label = row_text(11, orvo_ui::FontWeight::Semibold, current ? theme.accent : theme.muted_text);
         painter.text(rows[i].label, {left, y}, label);
         text_style.color = current ? theme.text : theme.muted_text;
-        painter.text(rows[i].text, {left, y + label_line}, text_style);
+        auto drawn = painter.text(shown[i].text, {left, y + label_line}, text_style);
+        if (shown[i].expandable) draw_show_more(app, painter, message->id, shown[i], {left, y + label_line + drawn.height});
         y += label_line + heights[i] + row_spacing;
     }
 }

@@ -22,7 +22,7 @@ inline constexpr double edit_history_text_width = 352;
 
 struct EditHistoryRow {
     std::string label; // "Now · 10:05" or "Edited · 09:58"
-    std::string text;
+    std::string_view text; // into the message, which outlives the frame that draws it
 };
 // The current text first, then the recorded versions from the last to the first.
 std::vector<EditHistoryRow> edit_history_rows(Message const& message);

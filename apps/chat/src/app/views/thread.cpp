@@ -5,6 +5,7 @@
 #include "app/views/attachment_card.h"
 #include "app/views/attachment_card_rules.h"
 #include "app/views/composer.h"
+#include "app/views/show_more.h"
 #include "app/views/timeline_people.h"
 #include "app/views/timeline.h"
 #include "app/views/timeline_rules.h"
@@ -83,7 +84,15 @@ double draw_thread_message(ChatApp& app, Painter& painter, Message const& messag
     double gap = text.baseline("A", name_style) - text.baseline("0", time_style);
     painter.text(clock_time(message.ts), {left + name_size.width + 8 * c, y + gap}, time_style);
     y += name_size.height + 2;
-    if (!message.text.empty()) y += painter.text(message.text, {left, y}, wrapped_text(14, theme.text, width)).height + 4;
+    if (!message.text.empty()) {
+        auto shown = shown_body(message.text, app.expanded_bodies.contains(message.id));
+        y += painter.text(shown.text, {left, y}, wrapped_text(14, theme.text, width)).height;
+        if (shown.expandable) {
+            draw_show_more(app, painter, message.id, shown, {left, y});
+            y += show_more_height(text);
+        }
+        y += 4;
+    }
     if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, {left, y}, width, z);
     y += draw_thread_reactions(painter, message, left, y);
     return y + 10 * z;

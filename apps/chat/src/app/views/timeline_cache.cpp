@@ -1,6 +1,7 @@
 #include "app/views/timeline_cache.h"
 
 #include "app/views/attachment_card_rules.h"
+#include "app/views/show_more.h"
 #include "ui/text/rich_text.h"
 
 #include <algorithm>
@@ -24,15 +25,19 @@ orvo_ui::TextStyle body_style(double width)
     return style;
 }
 
-std::vector<orvo_ui::richtext::Span> mention_spans(Message const& message)
+std::vector<orvo_ui::richtext::Span> mention_spans(Message const& message, std::string_view shown)
 {
     std::vector<orvo_ui::richtext::Span> spans;
-    for (auto const& range : styled_mentions(message.text, message.mentions))
+    for (auto const& range : styled_mentions(shown, message.mentions))
         spans.push_back({.start = range.start, .end = range.end});
     return spans;
 }
 
-std::size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+// What was measured: the shown part of the body and whether a "Show more" line follows it.
+std::size_t shown_hash(ShownBody const& shown)
+{
+    return std::hash<std::string_view>{}(shown.text) ^ (shown.expandable ? 0x9e3779b97f4a7c15u : 0u);
+}
 
 } // namespace
 
@@ -64,7 +69,7 @@ bool TimelineCache::inputs_changed(RowInputs const& in, orvo_ui::TextRenderer co
 {
     return in.revision != m_revision || in.messages.data() != m_messages_data || in.messages.size() != m_messages_size
         || in.text_width != m_text_width || in.z != m_z || in.theme_line_height != m_theme_line_height
-        || text.font_revision() != m_font_revision;
+        || text.font_revision() != m_font_revision || (in.expanded ? in.expanded->revision() : 0) != m_expanded_revision;
 }
 
 void TimelineCache::update(RowInputs const& in, orvo_ui::TextRenderer& text)
@@ -82,6 +87,8 @@ void TimelineCache::rebuild(RowInputs const& in, orvo_ui::TextRenderer& text)
     m_z = in.z;
     m_theme_line_height = in.theme_line_height;
     m_revision = in.revision;
+    m_expanded_revision = in.expanded ? in.expanded->revision() : 0;
+    m_show_more_height = show_more_height(text);
     m_messages_data = in.messages.data();
     m_messages_size = in.messages.size();
     m_body_line_height = text.line_height(body_size);
@@ -104,7 +111,8 @@ void TimelineCache::rebuild(RowInputs const& in, orvo_ui::TextRenderer& text)
         if (!message.reactions.empty()) row.row.reactions_height = reactions_row_height(in.z) + 6;
         if (message.edited) row.row.edited_height = std::max(in.theme_line_height, 18.0);
         if (m_threads.contains(message.id)) row.row.thread_height = 46 * in.z;
-        row.text_hash = text_hash(message.text);
+        row.expanded = in.expanded && in.expanded->contains(message.id);
+        row.text_hash = shown_hash(shown_body(message.text, row.expanded));
         row.rich = !message.mentions.empty();
 
         auto before = same_metrics ? m_index.find(message.id) : m_index.end();
@@ -116,13 +124,13 @@ void TimelineCache::rebuild(RowInputs const& in, orvo_ui::TextRenderer& text)
                 row.measured = true;
             } else if (old.measured) {
                 // An edited text that was on screen is measured again at once, so its change counts as growth.
-                row.row.body_height = measure_body(message, text);
+                row.row.body_height = measure_body(row, text);
                 row.measured = true;
             }
         }
         if (!row.measured) {
             row.measured = message.text.empty();
-            row.row.body_height = estimate_body(message);
+            row.row.body_height = estimate_body(row);
         }
         m_all_shown = m_all_shown && row.shown;
         m_total += row_height(row.row);
@@ -142,20 +150,25 @@ std::optional<std::size_t> TimelineCache::index_of(std::string_view message_id) 
     return it->second;
 }
 
-double TimelineCache::measure_body(Message const& message, orvo_ui::TextRenderer& text) const
+double TimelineCache::measure_body(Row const& row, orvo_ui::TextRenderer& text) const
 {
+    auto const& message = *row.message;
     if (message.text.empty()) return 0;
-    if (message.mentions.empty()) return text.measure(message.text, body_style(m_text_width)).height;
-    return orvo_ui::richtext::RichTextLayout::shape(text, message.text, mention_spans(message),
-                                                    body_style(m_text_width)).height();
+    auto shown = shown_body(message.text, row.expanded);
+    double more = shown.expandable ? m_show_more_height : 0;
+    if (message.mentions.empty()) return text.measure(shown.text, body_style(m_text_width)).height + more;
+    return orvo_ui::richtext::RichTextLayout::shape(text, shown.text, mention_spans(message, shown.text),
+                                                    body_style(m_text_width)).height() + more;
 }
 
-double TimelineCache::estimate_body(Message const& message) const
+double TimelineCache::estimate_body(Row const& row) const
 {
+    auto const& message = *row.message;
     if (message.text.empty()) return 0;
+    auto shown = shown_body(message.text, row.expanded);
     double per_line = std::max(1.0, std::floor(m_text_width / estimated_char_width));
     double lines = 0, run = 0;
-    for (unsigned char c : message.text) {
+    for (unsigned char c : shown.text) {
         if (c == '\n') {
             lines += std::max(1.0, std::ceil(run / per_line));
             run = 0;
@@ -164,7 +177,7 @@ double TimelineCache::estimate_body(Message const& message) const
         }
     }
     lines += std::max(1.0, std::ceil(run / per_line));
-    return lines * m_body_line_height;
+    return lines * m_body_line_height + (shown.expandable ? m_show_more_height : 0);
 }
 
 void TimelineCache::measure(std::size_t i, orvo_ui::TextRenderer& text)
@@ -172,7 +185,7 @@ void TimelineCache::measure(std::size_t i, orvo_ui::TextRenderer& text)
     auto& row = m_rows[i];
     if (row.measured) return;
     double before = row_height(row.row);
-    row.row.body_height = measure_body(*row.message, text);
+    row.row.body_height = measure_body(row, text);
     row.measured = true;
     double change = row_height(row.row) - before;
     m_total += change;

@@ -8,6 +8,7 @@
 // shapes only what it shows; rows never measured count with an estimate and
 // always lie above every row that was.
 
+#include "app/views/body_text.h"
 #include "app/views/timeline_rules.h"
 #include "model/records.h"
 #include "ui/text/text_renderer.h"
@@ -44,6 +45,7 @@ struct RowInputs {
     double text_width = 0;
     double z = 1;
     double theme_line_height = 0;
+    ExpandedBodies const* expanded = nullptr; // bodies shown whole; none when absent
 };
 
 class TimelineCache {
@@ -77,13 +79,14 @@ private:
         // The measured text, recognised again after the messages are re-read.
         std::size_t text_hash = 0;
         bool rich = false;
+        bool expanded = false;
         bool measured = false;
         bool shown = false; // counted in a total some earlier frame used
     };
     bool inputs_changed(RowInputs const& in, orvo_ui::TextRenderer const& text) const;
     void rebuild(RowInputs const& in, orvo_ui::TextRenderer& text);
-    double measure_body(Message const& message, orvo_ui::TextRenderer& text) const;
-    double estimate_body(Message const& message) const;
+    double measure_body(Row const& row, orvo_ui::TextRenderer& text) const;
+    double estimate_body(Row const& row) const;
 
     std::vector<Row> m_rows;
     std::unordered_map<std::string_view, std::size_t> m_index; // message id (the row's own copy) → row
@@ -100,7 +103,9 @@ private:
     double m_z = 0;
     double m_theme_line_height = 0;
     std::uint64_t m_font_revision = 0;
+    std::uint64_t m_expanded_revision = 0;
     double m_body_line_height = 0;
+    double m_show_more_height = 0;
     double m_author_line_height = 0;
 };
 

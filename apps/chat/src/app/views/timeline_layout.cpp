@@ -77,7 +77,7 @@ TimelineLayout layout_timeline(ChatApp& app, orvo_ui::Rect viewport, double z, o
     layout.text_left = viewport.left() + 16 + 40 + 14;
     layout.text_width = std::max(viewport.right() - layout.text_left - 18, 80.0);
     cache.update({app.model.messages, app.model.messages_revision, layout.text_width, z,
-                  painter.theme().metrics.line_height},
+                  painter.theme().metrics.line_height, &app.expanded_bodies},
                  text);
     layout.threads = &cache.threads();
     layout.row_count = cache.size();

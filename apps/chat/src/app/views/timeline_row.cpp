@@ -3,6 +3,7 @@
 
 #include "app/chat_app.h"
 #include "app/views/attachment_card.h"
+#include "app/views/show_more.h"
 #include "app/views/timeline_people.h"
 #include "ui/text/rich_text.h"
 #include "ui/widget/button.h"
@@ -16,10 +17,11 @@ using orvo_ui::Rect;
 using orvo_ui::TextStyle;
 
 
-std::vector<orvo_ui::richtext::Span> styled_spans(ChatApp const& app, Message const& message, orvo_ui::Color surface)
+std::vector<orvo_ui::richtext::Span> styled_spans(ChatApp const& app, Message const& message, std::string_view shown,
+                                                  orvo_ui::Color surface)
 {
     std::vector<orvo_ui::richtext::Span> spans;
-    for (auto const& range : styled_mentions(message.text, message.mentions)) {
+    for (auto const& range : styled_mentions(shown, message.mentions)) {
         auto colour = person_color(app.local_identity, range.person);
         orvo_ui::richtext::Span span {.start = range.start, .end = range.end};
         if (app.local_identity.is_local(range.person)) {
@@ -53,13 +55,17 @@ void draw_body(ChatApp& app, Painter& painter, Message const& message, double le
 {
     auto const& theme = painter.theme();
     auto style = wrapped_text(15, theme.text, width);
+    auto shown = shown_body(message.text, app.expanded_bodies.contains(message.id));
+    double height = 0;
     if (message.mentions.empty()) {
-        painter.text(message.text, {left, top}, style);
-        return;
+        height = painter.text(shown.text, {left, top}, style).height;
+    } else {
+        auto layout = orvo_ui::richtext::RichTextLayout::shape(painter.text_renderer(), shown.text,
+                                                               styled_spans(app, message, shown.text, theme.window), style);
+        painter.rich_text(layout, {left, top});
+        height = layout.height();
     }
-    auto layout = orvo_ui::richtext::RichTextLayout::shape(painter.text_renderer(), message.text,
-                                                           styled_spans(app, message, theme.window), style);
-    painter.rich_text(layout, {left, top});
+    if (shown.expandable) draw_show_more(app, painter, message.id, shown, {left, top + height});
 }
 
 // The inline edit card with its input, hint and the two buttons; answers the height drawn.

@@ -1,0 +1,59 @@
+#pragma once
+
+// Long wrapped text, shaped a window at a time. Pango breaks a paragraph into
+// lines in time that grows with the paragraph's length times its line count,
+// so one layout of a few thousand characters without a line feed takes
+// seconds. Here each window of the text is laid out on its own; its complete
+// lines are kept and the next window starts where its last line started. Line
+// breaking is greedy, so the lines come out as one layout of the whole text
+// would break them, in time that grows with the length alone.
+
+#include "ui/core/geometry.h"
+#include "ui/text/rich_text.h"
+#include "ui/text/text_style.h"
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace orvo_ui {
+
+class TextRenderer;
+
+// Wrapped text this long or longer is set in windows.
+constexpr std::size_t long_text_bytes = 1024;
+bool sets_as_long_text(std::string_view text, TextStyle const& style);
+
+class LongTextLayout {
+public:
+    struct Piece {
+        std::size_t start = 0; // bytes of the whole text this piece shows, end exclusive
+        std::size_t end = 0;
+        std::shared_ptr<PangoLayout> layout; // its text begins at `start` and may run past `end`
+        int lines = 0;                       // the first `lines` lines of `layout` are shown
+        double top = 0;                      // from the top of the whole text
+        double height = 0;
+    };
+
+    // `spans` as for RichTextLayout: those outside the text or splitting a character are ignored.
+    static LongTextLayout shape(TextRenderer& renderer, std::string_view text,
+                                std::vector<richtext::Span> const& spans, TextStyle const& style);
+
+    Size size() const { return m_size; }
+    std::vector<Piece> const& pieces() const { return m_pieces; }
+
+    // Paints span backgrounds, then the lines, in `color` where no span sets one.
+    // Pieces outside the current clip are skipped.
+    void draw(cairo_t* cr, Point origin, Color const& color) const;
+
+private:
+    std::vector<Piece> m_pieces;
+    std::vector<richtext::Span> m_spans;
+    Size m_size;
+};
+
+} // namespace orvo_ui
