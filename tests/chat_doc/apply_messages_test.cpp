@@ -55,7 +55,9 @@ TEST_F(MessageMembers, EditObeysTheSendLimit)
     for (auto const& c : cases) {
         auto const applied = apply_chat_action(doc, action::EditMessage{"c", "m1", std::string(c.bytes, 'e'), 200}, me);
         EXPECT_EQ(applied.has_value(), c.applied) << c.bytes << " bytes";
-        if (!applied) EXPECT_EQ(applied.error(), "the text is longer than 65,536 bytes");
+        if (!applied) {
+            EXPECT_EQ(applied.error(), "the text is longer than 65,536 bytes");
+        }
         auto const text = read_text(doc, message("m1"), "text").value_or("");
         EXPECT_EQ(text.size() == c.bytes, c.applied) << c.bytes << " bytes";
         must_apply(doc, action::EditMessage{"c", "m1", "reset", 201});
