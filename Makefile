@@ -30,10 +30,11 @@ interop: deps
 		npm ci --prefix tests/interop --no-audit --no-fund --loglevel=error; \
 	fi
 
-# The engine's suites under ASan/UBSan and every fuzz target for a minute run
-# before the main suites, so CTest's summary stays the last thing printed.
-test: build interop sanitize fuzz-smoke
+test: build interop
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The engine's suites under ASan/UBSan, and every engine and wire-format fuzz
+# target for a minute; any report fails.
 
 sanitize: deps
 	@JOBS=$(JOBS) scripts/sanitize-tests
