@@ -86,7 +86,7 @@ TEST(ComposerNotice, ARefusedSendKeepsTheDraftAndSaysWhyUntilASendGoesThrough)
         EXPECT_EQ(message_count(d), count);
         ASSERT_TRUE(d.app->composer_notice);
         EXPECT_EQ(d.app->composer_notice->text, row.notice);
-        EXPECT_EQ(doc::read_draft(d.doc(), key), row.text) << "the draft is kept";
+        EXPECT_EQ(doc::read_draft(d.app->private_doc.document(), key), row.text) << "the draft is kept";
         EXPECT_EQ((thread ? d.app->thread_composer : d.app->composer).text(), row.text);
         EXPECT_TRUE(red_between(d, "chat.attach", "chat.composer-emoji", thread ? 1 : 0)) << "the notice line is drawn";
         EXPECT_FALSE(red_between(d, "chat.attach", "chat.composer-emoji", thread ? 0 : 1)) << "only by its own composer";
