@@ -29,9 +29,9 @@ SearchedMessage searched(Message const& message)
 std::optional<Resource> with_open(std::string address, std::string label, std::string action_label,
                                   ChatOperation const& operation)
 {
-    auto spec = chat_operation_spec("open", std::move(action_label), operation);
-    if (!spec.encode()) return std::nullopt;
-    return Resource(std::move(address), std::move(label)).with_action(std::move(spec));
+    auto open_action = chat_operation_spec("open", std::move(action_label), operation);
+    if (!open_action.encode()) return std::nullopt;
+    return Resource(std::move(address), std::move(label)).with_action(std::move(open_action));
 }
 
 } // namespace
