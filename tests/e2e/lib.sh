@@ -55,21 +55,12 @@ start_driven_app() {
 node_center() {
     local id=$1 at
     for _ in $(seq 1 "${WAIT_TENTHS:-50}"); do
-        at=$(python3 - "$A11Y" "$id" <<'PY' 2>/dev/null || true
+        at=$(node_json "$id" | python3 -c '
 import json, sys
-def find(node, wanted):
-    if node.get("id") == wanted:
-        return node
-    for child in node.get("children", []):
-        found = find(child, wanted)
-        if found:
-            return found
-node = find(json.load(open(sys.argv[1])), sys.argv[2])
-if node:
-    l, t, r, b = node["rect"]
-    print(int((l + r) / 2), int((t + b) / 2))
-PY
-)
+text = sys.stdin.read()
+if text.strip():
+    l, t, r, b = json.loads(text)["rect"]
+    print(int((l + r) / 2), int((t + b) / 2))' 2>/dev/null || true)
         [ -n "$at" ] && { echo "$at"; return 0; }
         sleep 0.1
     done
@@ -84,9 +75,9 @@ click_node() {
     sleep 0.3
 }
 
-# Prints the accessibility label of a node once it is there.
-node_label() {
-    python3 - "$A11Y" "$1" <<'PY'
+# The accessibility node with this id from the dumped tree, as JSON ("" when absent).
+node_json() {
+    python3 - "$A11Y" "$1" <<'PY' 2>/dev/null || true
 import json, sys
 def find(node, wanted):
     if node.get("id") == wanted:
@@ -96,6 +87,14 @@ def find(node, wanted):
         if found:
             return found
 node = find(json.load(open(sys.argv[1])), sys.argv[2])
-print(node["label"] if node else "")
+print(json.dumps(node) if node else "")
 PY
+}
+
+# Prints the accessibility label of a node once it is there.
+node_label() {
+    node_json "$1" | python3 -c '
+import json, sys
+text = sys.stdin.read()
+print(json.loads(text)["label"] if text.strip() else "")'
 }

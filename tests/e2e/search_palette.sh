@@ -5,22 +5,6 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
-# The accessibility node with this id from the dumped tree, as JSON ("" when absent).
-node_json() {
-    python3 - "$A11Y" "$1" <<'PY' 2>/dev/null || true
-import json, sys
-def find(node, wanted):
-    if node.get("id") == wanted:
-        return node
-    for child in node.get("children", []):
-        found = find(child, wanted)
-        if found:
-            return found
-node = find(json.load(open(sys.argv[1])), sys.argv[2])
-print(json.dumps(node) if node else "")
-PY
-}
-
 # Waits until the node's JSON matches a Python expression over `n`.
 wait_for() {
     local id=$1 test=$2 json
