@@ -163,7 +163,8 @@ std::vector<std::uint8_t> prefixed(std::vector<std::uint8_t> const& bytes)
 
 TEST(SyncEncoding, MalformedMessagesAreRefusedAndChangeNothing)
 {
-    std::vector<std::uint8_t> const head(hash_of(9).bytes.begin(), hash_of(9).bytes.end());
+    auto const hash = hash_of(9);
+    std::vector<std::uint8_t> const head(hash.bytes.begin(), hash.bytes.end());
     std::vector<std::uint8_t> const no_changes{ 0x00 };
     std::vector<std::uint8_t> const empty_lists{ 0x00, 0x00, 0x00 }; // heads, need, have
     // A change chunk with a correct checksum around contents that do not decode.
