@@ -1,4 +1,4 @@
-# Entry points: `make run` starts Chat, `make test` runs every suite, `make bench` runs the benchmarks.
+# Entry points: `make run` starts Chat, `make test` runs every suite (sanitizers and fuzz smoke included), `make bench` runs the benchmarks.
 BUILD ?= build
 JOBS ?= 2
 APP := $(BUILD)/bin/orvo-chat
@@ -30,11 +30,10 @@ interop: deps
 		npm ci --prefix tests/interop --no-audit --no-fund --loglevel=error; \
 	fi
 
-test: build interop
+# The engine's suites under ASan/UBSan and a minute of every engine and
+# wire-format fuzz target run first; any report fails before CTest starts.
+test: build interop sanitize fuzz-smoke
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-
-# The engine's suites under ASan/UBSan, and every engine and wire-format fuzz
-# target for a minute; any report fails.
 
 sanitize: deps
 	@JOBS=$(JOBS) scripts/sanitize-tests
