@@ -122,3 +122,34 @@ TEST(LongText, DrawsTheLinesTheClipShows)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
+
+TEST(LongText, ReshapingAfterAnEditBreaksAsAFreshShape)
+{
+    TextRenderer text;
+    struct Case {
+        char const* what;
+        std::string before;
+        std::size_t at;       // where the edit happens
+        std::size_t removed;  // bytes removed there
+        std::string inserted;
+    } const cases[] = {
+        {"typing at the end of a word", std::string(6000, 'x'), 6000, 0, "y"},
+        {"typing in the middle of a word", std::string(6000, 'x'), 3000, 0, "yy"},
+        {"a space splits the long word", std::string(6000, 'x'), 2500, 0, " "},
+        {"deleting in prose", repeat("the card snaps back when dragged ", 8000), 4000, 7, ""},
+        {"a line feed at the start", repeat("words words ", 7000), 0, 0, "\n"},
+        {"a word typed early in prose", repeat("a line of prose that wraps ", 9000), 100, 0, "extra "},
+    };
+    for (auto const& c : cases) {
+        auto const before = LongTextLayout::shape(text, c.before, {}, body(300));
+        std::string after = c.before;
+        after.replace(c.at, c.removed, c.inserted);
+        auto reshaped = LongTextLayout::reshape(before, c.at, c.before.size() - c.at - c.removed, text, after, {},
+                                                body(300));
+        auto fresh = LongTextLayout::shape(text, after, {}, body(300));
+        EXPECT_EQ(piecewise_line_starts(reshaped), piecewise_line_starts(fresh)) << c.what;
+        EXPECT_EQ(piecewise_line_starts(fresh), single_layout_line_starts(text, after, body(300))) << c.what;
+        EXPECT_NEAR(reshaped.size().height, fresh.size().height, 0.01) << c.what;
+        EXPECT_EQ(reshaped.pieces().back().end, after.size()) << c.what;
+    }
+}

@@ -344,3 +344,37 @@ TEST(TextInput, CaretBlinksAndRestartsShownAfterInputOrFocus)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
+
+// A field holding the longest message there is, in one word: lines, carets and
+// clicks agree across the windows the text is set in.
+TEST(TextInput, LongWordMovesAndHitTestsAcrossItsLines)
+{
+    Fixture f(std::string(65536, 'w'));
+    Rect const field {0, 0, 300, 120};
+    draw(f.input, field);
+    double const line = f.input.caret_rect().height;
+    EXPECT_GT(f.input.content_height(300), 500 * line) << "the word wraps onto hundreds of lines";
+    EXPECT_LE(f.input.caret_rect().bottom(), field.bottom() + 0.5) << "the caret at the end is in view";
+
+    f.press(key(Key::Home, true));
+    std::size_t previous = f.input.caret();
+    for (int i = 0; i < 40; ++i) {
+        f.press(key(Key::Down));
+        ASSERT_GT(f.input.caret(), previous) << "line " << i;
+        previous = f.input.caret();
+    }
+    draw(f.input, field);
+    Rect const caret = f.input.caret_rect();
+    EXPECT_GE(caret.top(), -0.5);
+    EXPECT_LE(caret.bottom(), field.bottom() + 0.5);
+
+    // Clicking where the caret is drawn puts it back there.
+    std::size_t const at = f.input.caret();
+    f.press(key(Key::Home, true)); // moves the caret; the view stays until the next draw
+    PointerDown click;
+    click.button = MouseButton::Left;
+    click.clicks = 1;
+    click.position = {caret.x + 0.5, caret.y + caret.height / 2};
+    EXPECT_TRUE(f.input.handle_event(click));
+    EXPECT_EQ(f.input.caret(), at);
+}

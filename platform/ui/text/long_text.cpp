@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvo_ui {
 
@@ -44,6 +45,39 @@ std::shared_ptr<PangoLayout> window_layout(TextRenderer& renderer, std::string_v
     return layout;
 }
 
+// Whether Pango may break a line anywhere inside text[from, to) other than at `from`.
+bool has_break_opportunity(std::string_view text, std::size_t from, std::size_t to)
+{
+    auto const* chars = text.data() + from;
+    int const length = static_cast<int>(to - from);
+    int const count = static_cast<int>(g_utf8_strlen(chars, length)) + 1;
+    std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(count));
+    pango_get_log_attrs(chars, length, -1, pango_language_get_default(), attrs.data(), count);
+    for (int i = 1; i + 1 < count; ++i)
+        if (attrs[static_cast<std::size_t>(i)].is_line_break) return true;
+    return false;
+}
+
+// Where a line that cannot break at a word boundary ends: before the first
+// character that reaches past `width` (but never before its first character),
+// or nullopt when the window [from, to) does not fill the line. Pango breaks
+// such a word by shaping the rest of it again for every line, so one line of
+// it is measured here, unwrapped, instead.
+std::optional<std::size_t> forced_break(TextRenderer& renderer, std::string_view text, std::size_t from,
+                                        std::size_t to, std::vector<richtext::Span> const& spans, TextStyle style)
+{
+    double const width = style.width;
+    style.width = 0;
+    auto layout = window_layout(renderer, text, from, to, spans, style);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    if (pango_units_to_double(logical.width) <= width) return std::nullopt;
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout.get(), pango_units_from_double(width), 0, &index, &trailing);
+    auto cut = from + static_cast<std::size_t>(index);
+    return cut > from ? cut : next_char_start(text, from);
+}
+
 // Height and width of the first `lines` lines of `layout`.
 Size kept_extent(PangoLayout* layout, int lines)
 {
@@ -77,17 +111,89 @@ bool sets_as_long_text(std::string_view text, TextStyle const& style)
 LongTextLayout LongTextLayout::shape(TextRenderer& renderer, std::string_view text,
                                      std::vector<richtext::Span> const& spans, TextStyle const& style)
 {
+    return reshape({}, 0, 0, renderer, text, spans, style);
+}
+
+LongTextLayout LongTextLayout::reshape(LongTextLayout before, std::size_t same_head, std::size_t same_tail,
+                                       TextRenderer& renderer, std::string_view text,
+                                       std::vector<richtext::Span> const& spans, TextStyle const& style)
+{
+    // Where the shared tail starts in the old text, and how far it moved.
+    std::size_t const tail_start = before.m_text_size - std::min(same_tail, before.m_text_size);
+    auto const shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(before.m_text_size);
+    auto const& old_pieces = before.m_pieces;
     LongTextLayout out;
     out.m_spans = spans;
+    out.m_text_size = text.size();
+    for (auto const& piece : old_pieces) {
+        // The last piece kept its last line because the text ended there.
+        if (piece.shaped_end > same_head || piece.shaped_end >= before.m_text_size) break;
+        out.m_size.width = std::max(out.m_size.width, piece.width);
+        out.m_size.height = piece.top + piece.height;
+        out.m_pieces.push_back(piece);
+    }
+    std::size_t pos = out.m_pieces.empty() ? 0 : out.m_pieces.back().end;
+    if (style.width <= 0 && pos < text.size()) {
+        Piece piece;
+        piece.start = pos;
+        piece.end = piece.shaped_end = text.size();
+        piece.layout = window_layout(renderer, text, pos, text.size(), spans, style);
+        piece.lines = pango_layout_get_line_count(piece.layout.get());
+        Size extent = kept_extent(piece.layout.get(), piece.lines);
+        piece.top = out.m_size.height;
+        piece.height = extent.height;
+        piece.width = extent.width;
+        out.m_size.width = std::max(out.m_size.width, extent.width);
+        out.m_size.height += extent.height;
+        out.m_pieces.push_back(std::move(piece));
+        pos = text.size();
+    }
     std::size_t const window = window_bytes(style);
-    std::size_t pos = 0;
     while (pos < text.size()) {
+        // A line starting where one of the old text's started, within the shared
+        // tail, breaks as it did from there on.
+        auto const old_pos = static_cast<std::ptrdiff_t>(pos) - shift;
+        if (style.width > 0 && old_pos >= static_cast<std::ptrdiff_t>(tail_start) && old_pos > 0) {
+            auto same = std::lower_bound(old_pieces.begin(), old_pieces.end(), static_cast<std::size_t>(old_pos),
+                                         [](Piece const& p, std::size_t at) { return p.start < at; });
+            if (same != old_pieces.end() && same->start == static_cast<std::size_t>(old_pos)) {
+                double const moved = out.m_size.height - same->top;
+                for (auto it = same; it != old_pieces.end(); ++it) {
+                    Piece piece = *it;
+                    piece.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.start) + shift);
+                    piece.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + shift);
+                    piece.shaped_end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.shaped_end) + shift);
+                    piece.top += moved;
+                    out.m_size.width = std::max(out.m_size.width, piece.width);
+                    out.m_pieces.push_back(std::move(piece));
+                }
+                out.m_size.height = out.m_pieces.back().top + out.m_pieces.back().height;
+                break;
+            }
+        }
         Piece piece;
         piece.start = pos;
         for (std::size_t want = window;; want *= 2) {
             std::size_t end = char_start_at_or_before(text, std::min(text.size(), pos + want));
             if (end <= pos) end = next_char_start(text, pos);
+            if (!has_break_opportunity(text, pos, end)) {
+                // A third of a window is about one line of the narrowest glyphs.
+                auto near = char_start_at_or_before(text, std::min(end, pos + std::max(want / 3, std::size_t {1})));
+                auto cut = near > pos && near < end ? forced_break(renderer, text, pos, near, spans, style) : std::nullopt;
+                if (!cut) cut = forced_break(renderer, text, pos, end, spans, style);
+                piece.shaped_end = end; // a break opportunity anywhere in the window would change the choice
+                if (!cut && end < text.size()) continue; // the word goes on past this window
+                if (cut) {
+                    TextStyle unwrapped = style;
+                    unwrapped.width = 0;
+                    piece.layout = window_layout(renderer, text, pos, *cut, spans, unwrapped);
+                    piece.end = *cut;
+                    piece.lines = 1;
+                    break;
+                }
+            }
             piece.layout = window_layout(renderer, text, pos, end, spans, style);
+            piece.shaped_end = end;
             int lines = pango_layout_get_line_count(piece.layout.get());
             if (end == text.size()) {
                 piece.end = end;
@@ -110,6 +216,7 @@ LongTextLayout LongTextLayout::shape(TextRenderer& renderer, std::string_view te
         Size extent = kept_extent(piece.layout.get(), piece.lines);
         piece.top = out.m_size.height;
         piece.height = extent.height;
+        piece.width = extent.width;
         out.m_size.width = std::max(out.m_size.width, extent.width);
         out.m_size.height += extent.height;
         pos = piece.end;

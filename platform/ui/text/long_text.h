@@ -34,14 +34,25 @@ public:
         std::size_t start = 0; // bytes of the whole text this piece shows, end exclusive
         std::size_t end = 0;
         std::shared_ptr<PangoLayout> layout; // its text begins at `start` and may run past `end`
+        std::size_t shaped_end = 0;          // ... up to here
         int lines = 0;                       // the first `lines` lines of `layout` are shown
         double top = 0;                      // from the top of the whole text
         double height = 0;
+        double width = 0;
     };
 
     // `spans` as for RichTextLayout: those outside the text or splitting a character are ignored.
+    // Unwrapped text (no width) is one piece.
     static LongTextLayout shape(TextRenderer& renderer, std::string_view text,
                                 std::vector<richtext::Span> const& spans, TextStyle const& style);
+    // The same after an edit, from `before` (shaped with the same spans and
+    // style) and the lengths of the head and the tail that `text` shares with
+    // the text `before` was shaped from: the pieces shaped from the head are
+    // kept, and once a line starts where one of `before` started within the
+    // tail, the rest of `before` is kept too, moved.
+    static LongTextLayout reshape(LongTextLayout before, std::size_t same_head, std::size_t same_tail,
+                                  TextRenderer& renderer, std::string_view text,
+                                  std::vector<richtext::Span> const& spans, TextStyle const& style);
 
     Size size() const { return m_size; }
     std::vector<Piece> const& pieces() const { return m_pieces; }
@@ -54,6 +65,7 @@ private:
     std::vector<Piece> m_pieces;
     std::vector<richtext::Span> m_spans;
     Size m_size;
+    std::size_t m_text_size = 0;
 };
 
 } // namespace orvo_ui

@@ -50,9 +50,15 @@ void append_span_key(std::string& key, Span const& span)
 
 } // namespace
 
+PangoAttribute* no_hyphens()
+{
+    return pango_attr_insert_hyphens_new(FALSE);
+}
+
 PangoAttrList* span_attributes(std::vector<Span> const& spans, std::size_t from, std::size_t to)
 {
     PangoAttrList* list = pango_attr_list_new();
+    pango_attr_list_insert(list, no_hyphens());
     for (Span const& span : spans) {
         std::size_t start = std::max(span.start, from), end = std::min(span.end, to);
         if (start >= end) continue;

@@ -62,8 +62,13 @@ private:
     Size m_size;
 };
 
+// A word broken to fit a line breaks without a hyphen: chat text is names,
+// links and code more than prose, and Pango's hyphenation shapes a long word
+// again at every break.
+PangoAttribute* no_hyphens();
+
 // Pango attributes (colour, weight, underline) of the spans that reach into the
-// bytes [from, to) of a text, relative to `from`.
+// bytes [from, to) of a text, relative to `from`, and no hyphenation.
 PangoAttrList* span_attributes(std::vector<Span> const& spans, std::size_t from, std::size_t to);
 
 // Fills rounded boxes behind the bytes [start, end) of `layout` drawn at

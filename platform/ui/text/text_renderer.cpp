@@ -82,6 +82,10 @@ void apply_style(PangoLayout* layout, TextStyle const& style, std::string_view f
             pango_layout_set_height(layout, -1); // one line
         } else {
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            PangoAttrList* attrs = pango_attr_list_new();
+            pango_attr_list_insert(attrs, richtext::no_hyphens());
+            pango_layout_set_attributes(layout, attrs);
+            pango_attr_list_unref(attrs);
         }
     } else {
         pango_layout_set_width(layout, -1);

@@ -82,19 +82,21 @@ TextStyle TextInput::layout_style(double width) const
     return style;
 }
 
-std::shared_ptr<PangoLayout> TextInput::current_layout()
+FieldLayout& TextInput::current_layout(double width)
 {
-    TextStyle style = layout_style(m_rect.width);
-    if (m_preedit.empty())
-        return m_text->shaped(m_edit.text(), style);
-    richtext::Span composing {m_edit.caret(), m_edit.caret() + m_preedit.size()};
-    composing.underline = true;
-    return richtext::RichTextLayout::shape(*m_text, display_text(), {composing}, style).shared_layout();
+    std::vector<richtext::Span> spans;
+    if (!m_preedit.empty()) {
+        richtext::Span composing {m_edit.caret(), m_edit.caret() + m_preedit.size()};
+        composing.underline = true;
+        spans.push_back(composing);
+    }
+    m_layout.update(*m_text, display_text(), spans, layout_style(width));
+    return m_layout;
 }
 
 double TextInput::content_height(double width)
 {
-    return m_text->measure(display_text(), layout_style(width)).height;
+    return current_layout(width).size().height;
 }
 
 bool TextInput::handle_event(Event const& event)
@@ -208,61 +210,44 @@ bool TextInput::handle_shortcut(KeyDown const& key)
 
 void TextInput::move_vertically(int lines, bool select)
 {
-    auto layout = current_layout();
-    int line = 0, x = 0;
-    pango_layout_index_to_line_x(layout.get(), static_cast<int>(m_edit.caret()), FALSE, &line, &x);
+    FieldLayout& layout = current_layout(m_rect.width);
+    auto [line, x] = layout.line_and_x(m_edit.caret());
     int target = line + lines;
     if (target < 0)
         return m_edit.set_caret(0, select);
-    if (target >= pango_layout_get_line_count(layout.get()))
+    if (target >= layout.line_count())
         return m_edit.set_caret(text().size(), select);
-    PangoLayoutLine* row = pango_layout_get_line_readonly(layout.get(), target);
-    int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(row, x, &index, &trailing);
-    char const* base = text().c_str();
-    char const* at = g_utf8_offset_to_pointer(base + index, trailing);
-    m_edit.set_caret(static_cast<std::size_t>(at - base), select);
+    m_edit.set_caret(layout.offset_on_line(target, x), select);
 }
 
 std::size_t TextInput::offset_at(Point p)
 {
-    auto layout = current_layout();
-    int index = 0, trailing = 0;
     double x = p.x - m_rect.x + (m_multiline ? 0 : m_scroll);
     double y = p.y - m_rect.y + (m_multiline ? m_scroll : 0);
-    pango_layout_xy_to_index(layout.get(), pango_units_from_double(x), pango_units_from_double(y), &index, &trailing);
-    std::string shown = display_text();
-    char const* base = shown.c_str();
-    std::size_t offset = static_cast<std::size_t>(g_utf8_offset_to_pointer(base + index, trailing) - base);
+    std::size_t offset = current_layout(m_rect.width).offset_at({x, y});
     // Offsets inside the composition map to the caret it sits at.
     if (!m_preedit.empty() && offset > m_edit.caret())
         offset = offset >= m_edit.caret() + m_preedit.size() ? offset - m_preedit.size() : m_edit.caret();
     return offset;
 }
 
-void TextInput::keep_caret_in_view(PangoLayout* layout, double view_height)
+void TextInput::keep_caret_in_view(FieldLayout const& layout, double view_height)
 {
-    PangoRectangle strong;
-    int index = static_cast<int>(m_edit.caret() + m_preedit.size());
-    pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    Rect const caret = layout.cursor(m_edit.caret() + m_preedit.size());
+    Size const extent = layout.size();
     if (m_multiline) {
-        double top = pango_units_to_double(strong.y);
-        double bottom = top + pango_units_to_double(strong.height);
-        if (top < m_scroll)
-            m_scroll = top;
-        if (bottom > m_scroll + view_height)
-            m_scroll = bottom - view_height;
-        m_scroll = std::clamp(m_scroll, 0.0, std::max(0.0, pango_units_to_double(logical.height) - view_height));
+        if (caret.y < m_scroll)
+            m_scroll = caret.y;
+        if (caret.y + caret.height > m_scroll + view_height)
+            m_scroll = caret.y + caret.height - view_height;
+        m_scroll = std::clamp(m_scroll, 0.0, std::max(0.0, extent.height - view_height));
     } else {
-        double x = pango_units_to_double(strong.x);
         double margin = std::min(m_rect.width / 4, 24.0);
-        if (x < m_scroll + margin)
-            m_scroll = x - margin;
-        if (x > m_scroll + m_rect.width - margin)
-            m_scroll = x - m_rect.width + margin;
-        m_scroll = std::clamp(m_scroll, 0.0, std::max(0.0, pango_units_to_double(logical.width) - m_rect.width + caret_width));
+        if (caret.x < m_scroll + margin)
+            m_scroll = caret.x - margin;
+        if (caret.x > m_scroll + m_rect.width - margin)
+            m_scroll = caret.x - m_rect.width + margin;
+        m_scroll = std::clamp(m_scroll, 0.0, std::max(0.0, extent.width - m_rect.width + caret_width));
     }
 }
 
@@ -270,13 +255,10 @@ Rect TextInput::caret_rect() const
 {
     if (m_rect.empty())
         return {};
-    TextStyle style = layout_style(m_rect.width);
-    PangoLayout* layout = m_text->layout_for(m_edit.text(), style);
-    PangoRectangle strong;
-    pango_layout_get_cursor_pos(layout, static_cast<int>(m_edit.caret()), &strong, nullptr);
-    double x = m_rect.x + pango_units_to_double(strong.x) - (m_multiline ? 0 : m_scroll);
-    double y = m_rect.y + pango_units_to_double(strong.y) - (m_multiline ? m_scroll : 0);
-    return {x, y, caret_width, pango_units_to_double(strong.height)};
+    Rect const caret = m_layout.cursor(m_edit.caret() + m_preedit.size());
+    double x = m_rect.x + caret.x - (m_multiline ? 0 : m_scroll);
+    double y = m_rect.y + caret.y - (m_multiline ? m_scroll : 0);
+    return {x, y, caret_width, caret.height};
 }
 
 bool TextInput::caret_visible(std::chrono::steady_clock::time_point now) const
@@ -318,24 +300,18 @@ void TextInput::draw_at(Painter& painter, Rect const& r, bool show_caret)
         painter.text(m_placeholder, {r.x, r.y}, placeholder);
     }
 
-    auto layout = current_layout();
-    keep_caret_in_view(layout.get(), r.height);
+    FieldLayout& layout = current_layout(r.width);
+    keep_caret_in_view(layout, r.height);
     Point origin {r.x - (m_multiline ? 0 : m_scroll), r.y - (m_multiline ? m_scroll : 0)};
     if (m_focused && m_edit.has_selection()) {
         auto [start, end] = m_edit.selection();
-        richtext::paint_range_background(cr, layout.get(), start, end, origin, theme.accent.with_alpha(0.35), 0, 2);
+        layout.paint_range_background(cr, start, end, origin, theme.accent.with_alpha(0.35));
     }
-    set_source(cr, m_text_color.value_or(theme.text));
-    cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, layout.get());
+    layout.draw(cr, origin, m_text_color.value_or(theme.text));
 
     if (m_focused && show_caret) {
-        PangoRectangle strong;
-        int index = static_cast<int>(m_edit.caret() + m_preedit.size());
-        pango_layout_get_cursor_pos(layout.get(), index, &strong, nullptr);
-        painter.fill_rect({origin.x + pango_units_to_double(strong.x), origin.y + pango_units_to_double(strong.y),
-                              caret_width, pango_units_to_double(strong.height)},
-            theme.accent);
+        Rect const caret = layout.cursor(m_edit.caret() + m_preedit.size());
+        painter.fill_rect({origin.x + caret.x, origin.y + caret.y, caret_width, caret.height}, theme.accent);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/paint/painter.h"
 #include "ui/text/text_renderer.h"
 #include "ui/widget/clipboard.h"
+#include "ui/widget/field_layout.h"
 #include "ui/widget/text_edit.h"
 
 #include <chrono>
@@ -83,12 +84,11 @@ private:
     bool handle_shortcut(KeyDown const& key);
     bool handle_pointer_down(PointerDown const& e);
     void move_vertically(int lines, bool select);
-    void move_visual_line_edge(bool end, bool select);
     std::size_t offset_at(Point p);
     std::string display_text() const;
     TextStyle layout_style(double width) const;
-    std::shared_ptr<PangoLayout> current_layout();
-    void keep_caret_in_view(PangoLayout* layout, double view_height);
+    FieldLayout& current_layout(double width);
+    void keep_caret_in_view(FieldLayout const& layout, double view_height);
 
     TextEdit m_edit;
     Clipboard* m_clipboard;
@@ -101,6 +101,7 @@ private:
     bool m_multiline = true;
     bool m_focused = false;
     bool m_dragging = false;
+    FieldLayout m_layout;
     Rect m_rect;
     double m_scroll = 0;
     // Start of the current blink cycle; unset means "fresh": the next timed draw starts it.

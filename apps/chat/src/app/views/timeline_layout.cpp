@@ -18,12 +18,9 @@ public:
         if (!app.editing_message) return;
         m_editing = rows.index_of(*app.editing_message);
         if (!m_editing) return;
-        orvo_ui::TextStyle style;
-        style.size = 15;
-        style.width = layout.text_width;
         m_edit_row = rows.row(*m_editing);
         m_edit_row.editing = true;
-        m_edit_row.body_height = std::max(text.measure(app.edit_input.text(), style).height, 19.0);
+        m_edit_row.body_height = std::max(app.edit_input.content_height(layout.text_width), 19.0);
         m_edit_row.edit_extra = 30 * layout.z;
         m_edit_row.edited_height = 0;
     }
