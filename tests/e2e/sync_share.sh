@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two windows and a JavaScript client share one workspace through the real
-# automerge-repo sync server: messages go every way, a message written while
+# automerge-repo sync server: messages go every way, the example agent's work
+# reaches both windows, a message written while
 # the server is down arrives after it returns, and garbage sent to the server
 # by another client disturbs no one.
 set -euo pipefail
@@ -88,6 +89,11 @@ node "$here/sync_client.mjs" "ws://127.0.0.1:$PORT" "$url" post "hello from java
 wait_label "$alice_A11Y" message: "hello from javascript"
 wait_label "$bob_A11Y" message: "hello from javascript"
 
+# The example agent works beside the windows; its steps land in both.
+node "$here/../../examples/agent.mjs" "ws://127.0.0.1:$PORT" "$url" >"$work/agent.log" 2>&1 || { cat "$work/agent.log"; fail "the agent failed"; }
+wait_label "$alice_A11Y" message: "Summarising today"
+wait_label "$bob_A11Y" message: "Summarising today"
+
 node "$here/sync_client.mjs" "ws://127.0.0.1:$PORT" garbage
 say "$alice_WIN" "$alice_A11Y" "after the garbage"
 wait_label "$bob_A11Y" message: "after the garbage"
@@ -107,4 +113,5 @@ for name in alice bob; do
     APP_PID=${!pid}
     expect_exit 0
 done
+node "$here/check_agent_work.mjs" "$work/bob/workspace.automerge"
 echo ok
