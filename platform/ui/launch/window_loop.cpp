@@ -3,6 +3,7 @@
 #include "ui/a11y/access_json.h"
 #include "ui/bound_dispatch/action_history.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
+#include "ui/launch/event_wait.h"
 #include "ui/launch/notice_banner.h"
 #include "ui/launch/sdl_input.h"
 #include "ui/widget/clipboard.h"
@@ -32,7 +33,7 @@ Uint32 wake_event_type()
     return type;
 }
 
-// Longest sleep while idle; GLib sources (bus watches, D-Bus) are served at least this often.
+// Longest sleep while idle; the wait also ends when a GLib source is ready.
 constexpr int idle_wait_ms = 250;
 // Animation frames are paced to about 60 per second when the display does not pace them.
 constexpr auto frame_interval = std::chrono::milliseconds(16);
@@ -183,6 +184,7 @@ void wake_frame_loop()
     SDL_Event event{};
     event.type = wake_event_type();
     SDL_PushEvent(&event);
+    g_main_context_wakeup(nullptr); // the idle wait polls GLib's sources, not SDL's queue
 }
 
 double interface_scale_for(int display_index)
@@ -234,6 +236,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
         search::PaletteHost search(&clipboard);
         NoticeBanner banner;
         if (settings.notice) banner.show(*settings.notice, std::chrono::steady_clock::now());
+        EventWait waiting(window.window);
         bool running = true;
         bool frame_due = true;
         auto last_frame = std::chrono::steady_clock::now() - frame_interval;
@@ -242,7 +245,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             // Wake in time to take an expiring notice down.
             if (auto until = banner.expires(); until && std::chrono::steady_clock::now() >= *until) frame_due = true;
             SDL_Event event;
-            bool have = frame_due || animating ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, idle_wait_ms);
+            bool have = frame_due || animating ? SDL_PollEvent(&event) : waiting.next(event, idle_wait_ms);
             while (have) {
                 if (event.type == SDL_QUIT) {
                     running = false;

@@ -62,7 +62,7 @@ void for_prefix_postings(SearchCatalogInner const& inner, std::string_view prefi
 {
     auto const& order = inner.tokens_in_order();
     auto first = std::lower_bound(order.begin(), order.end(), prefix,
-                                  [&](std::uint32_t id, std::string_view p) { return inner.token_text[id] < p; });
+                                  [&](std::uint32_t id, std::string_view p) { return std::string_view(inner.token_text[id]).compare(p) < 0; });
     for (auto it = first; it != order.end() && std::string_view(inner.token_text[*it]).starts_with(prefix); ++it)
         for (auto slot : inner.token_postings[*it]) visit(slot);
 }
