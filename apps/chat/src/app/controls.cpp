@@ -14,6 +14,8 @@ template<class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+template<class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> NAMES = {
     "Inbox", "CurrentContext", "Channel", "VoiceChannel", "CategoryToggle", "AddChannel", "AddCategory",
