@@ -37,12 +37,12 @@ start_window() {
 if [ "$part" != latency ]; then
     "$build/bin/write_chat_document" "$work/chat.automerge" 100000
     echo "workspace: 100,000 messages, $(stat -c %s "$work/chat.automerge") bytes"
-    node "$here/seed.mjs" "$server" "$work/chat.automerge" >"$work/seed.out"
+    node --max-old-space-size=8192 "$here/seed.mjs" "$server" "$work/chat.automerge" >"$work/seed.out"
     url=$(sed -n 1p "$work/seed.out")
     heads=$(sed -n 2p "$work/seed.out")
 
     for run in 1 2 3; do
-        echo "first sync, JavaScript client, run $run: $(node "$here/js_initial_sync.mjs" "$server" "$url" "$heads") ms"
+        echo "first sync, JavaScript client, run $run: $(node --max-old-space-size=8192 "$here/js_initial_sync.mjs" "$server" "$url" "$heads") ms"
     done
 
     for run in 1 2 3; do

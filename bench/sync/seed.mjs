@@ -16,7 +16,7 @@ const heads = A.getHeads(handle.doc()).sort().join(",");
 
 // The server has it once another client gets the same heads from it.
 for (;;) {
-  await new Promise((r) => setTimeout(r, 1000));
+  await new Promise((r) => setTimeout(r, 5000));
   const probe = new Repo({ network: [new BrowserWebSocketClientAdapter(server)] });
   try {
     const got = await probe.find(handle.url);
