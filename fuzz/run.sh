@@ -10,6 +10,7 @@ target=${1:?usage: fuzz/run.sh TARGET [SECONDS]}
 seconds=${2:-60}
 [ $# -ge 2 ] && shift 2 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 build="$root/build-fuzz"
 corpus=${FUZZ_CORPUS:-$build/corpus/$target}
 
