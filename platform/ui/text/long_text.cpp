@@ -108,6 +108,17 @@ bool sets_as_long_text(std::string_view text, TextStyle const& style)
     return text.size() >= long_text_bytes && style.width > 0 && style.overflow == TextOverflow::Wrap;
 }
 
+void LongTextLayout::append(Piece piece)
+{
+    Size const extent = kept_extent(piece.layout.get(), piece.lines);
+    piece.top = m_size.height;
+    piece.height = extent.height;
+    piece.width = extent.width;
+    m_size.width = std::max(m_size.width, extent.width);
+    m_size.height += extent.height;
+    m_pieces.push_back(std::move(piece));
+}
+
 LongTextLayout LongTextLayout::shape(TextRenderer& renderer, std::string_view text,
                                      std::vector<richtext::Span> const& spans, TextStyle const& style)
 {
@@ -139,13 +150,7 @@ LongTextLayout LongTextLayout::reshape(LongTextLayout before, std::size_t same_h
         piece.end = piece.shaped_end = text.size();
         piece.layout = window_layout(renderer, text, pos, text.size(), spans, style);
         piece.lines = pango_layout_get_line_count(piece.layout.get());
-        Size extent = kept_extent(piece.layout.get(), piece.lines);
-        piece.top = out.m_size.height;
-        piece.height = extent.height;
-        piece.width = extent.width;
-        out.m_size.width = std::max(out.m_size.width, extent.width);
-        out.m_size.height += extent.height;
-        out.m_pieces.push_back(std::move(piece));
+        out.append(std::move(piece));
         pos = text.size();
     }
     std::size_t const window = window_bytes(style);
@@ -213,14 +218,8 @@ LongTextLayout LongTextLayout::reshape(LongTextLayout before, std::size_t same_h
                 break;
             }
         }
-        Size extent = kept_extent(piece.layout.get(), piece.lines);
-        piece.top = out.m_size.height;
-        piece.height = extent.height;
-        piece.width = extent.width;
-        out.m_size.width = std::max(out.m_size.width, extent.width);
-        out.m_size.height += extent.height;
         pos = piece.end;
-        out.m_pieces.push_back(std::move(piece));
+        out.append(std::move(piece));
     }
     if (out.m_pieces.empty()) out.m_size.height = renderer.line_height(style.size, style.weight);
     return out;

@@ -62,6 +62,9 @@ public:
     void draw(cairo_t* cr, Point origin, Color const& color) const;
 
 private:
+    // Places a shaped piece below the others: its top, height and width, and the size.
+    void append(Piece piece);
+
     std::vector<Piece> m_pieces;
     std::vector<richtext::Span> m_spans;
     Size m_size;
