@@ -37,7 +37,9 @@ TEST(DocumentFileCrash, EveryChangeReportedSavedSurvivesSigkill)
     auto path = tmp.path() / "workspace.automerge";
     std::mt19937 random(12345);
     std::int64_t reported = -1;
-    for (int run = 0; run < 200; ++run) {
+    // Slow builds (sanitizers) save less per run, so run until enough was saved.
+    for (int run = 0; run < 200 || reported <= 200; ++run) {
+        ASSERT_LT(run, 3000) << "the children saved too little for the test to mean anything";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
@@ -62,5 +64,4 @@ TEST(DocumentFileCrash, EveryChangeReportedSavedSurvivesSigkill)
         for (std::int64_t r = 0; r <= reported; ++r)
             ASSERT_TRUE((*opened)->document().get(crdt::ROOT, "r" + std::to_string(r))) << "run " << run << ": lost round " << r;
     }
-    EXPECT_GT(reported, 200) << "the children saved too little for the test to mean anything";
 }
