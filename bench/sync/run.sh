@@ -17,7 +17,17 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
 
-node "$root/tests/interop/sync_server.mjs" "$work/store" 0 >"$work/server.log" 2>&1 &
+# The workspace goes straight into the server's storage: a client pushing
+# 100,000 changes through it would measure the upload, not the first sync.
+if [ "$part" != latency ]; then
+    "$build/bin/write_chat_document" "$work/chat.automerge" 100000
+    echo "workspace: 100,000 messages, $(stat -c %s "$work/chat.automerge") bytes"
+    node --max-old-space-size=8192 "$here/seed.mjs" "$work/store" "$work/chat.automerge" >"$work/seed.out"
+    url=$(sed -n 1p "$work/seed.out")
+    heads=$(sed -n 2p "$work/seed.out")
+fi
+
+node --max-old-space-size=8192 "$root/tests/interop/sync_server.mjs" "$work/store" 0 >"$work/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
     port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$work/server.log"); [ -n "$port" ] && break; sleep 0.1
@@ -35,12 +45,8 @@ start_window() {
 }
 
 if [ "$part" != latency ]; then
-    "$build/bin/write_chat_document" "$work/chat.automerge" 100000
-    echo "workspace: 100,000 messages, $(stat -c %s "$work/chat.automerge") bytes"
-    node --max-old-space-size=8192 "$here/seed.mjs" "$server" "$work/chat.automerge" >"$work/seed.out"
-    url=$(sed -n 1p "$work/seed.out")
-    heads=$(sed -n 2p "$work/seed.out")
-
+    # The first fetch makes the server load the document from its storage.
+    echo "server warm-up, JavaScript client: $(node --max-old-space-size=8192 "$here/js_initial_sync.mjs" "$server" "$url" "$heads") ms"
     for run in 1 2 3; do
         echo "first sync, JavaScript client, run $run: $(node --max-old-space-size=8192 "$here/js_initial_sync.mjs" "$server" "$url" "$heads") ms"
     done
