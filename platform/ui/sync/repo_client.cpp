@@ -46,7 +46,7 @@ RepoClient::RepoClient(crdt::Document& document, SyncOptions options)
     , m_socket(WebSocket::Handlers{
           [this] { on_open(); },
           [this](std::span<std::uint8_t const> bytes) { on_message(bytes); },
-          [this](std::string const& reason) { on_closed(reason); },
+          [this](std::string const& reason, bool faulted) { on_closed(reason, faulted); },
       })
     , m_random(std::random_device{}())
     , m_joining(m_options.joining)
@@ -144,15 +144,15 @@ void RepoClient::on_message(std::span<std::uint8_t const> bytes)
 
 void RepoClient::fail(std::string const& reason)
 {
-    log()->error("{}; closing the connection", reason);
     m_socket.close();
-    on_closed(reason);
+    on_closed(reason, true);
 }
 
-void RepoClient::on_closed(std::string const& reason)
+void RepoClient::on_closed(std::string const& reason, bool faulted)
 {
     if (m_stopped) return;
-    log()->warn("disconnected: {}", reason);
+    if (faulted) log()->error("{}; the connection was closed", reason);
+    else log()->warn("disconnected: {}", reason);
     m_server_peer.clear();
     // What the server acknowledged may not survive it: start the next
     // connection from the shared heads only.

@@ -86,7 +86,7 @@ private:
     void connect();
     void on_open();
     void on_message(std::span<std::uint8_t const> bytes);
-    void on_closed(std::string const& reason);
+    void on_closed(std::string const& reason, bool faulted);
     void fail(std::string const& reason);
     void schedule_reconnect();
     void send_sync();

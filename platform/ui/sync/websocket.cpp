@@ -26,7 +26,7 @@ void WebSocket::connect(std::string const& url, std::size_t max_message_bytes)
     m_last_error.clear();
     SoupMessage* message = soup_message_new("GET", url.c_str());
     if (!message) {
-        if (m_handlers.closed) m_handlers.closed("not a WebSocket address: " + url);
+        if (m_handlers.closed) m_handlers.closed("not a WebSocket address: " + url, false);
         return;
     }
     m_cancellable = g_cancellable_new();
@@ -48,7 +48,7 @@ void WebSocket::on_connected(void* source, void* result, void* self_pointer)
     if (!connection) {
         std::string reason = error ? error->message : "connection failed";
         if (error) g_error_free(error);
-        if (self->m_handlers.closed) self->m_handlers.closed(reason);
+        if (self->m_handlers.closed) self->m_handlers.closed(reason, false);
         return;
     }
     self->m_connection = connection;
@@ -63,7 +63,12 @@ void WebSocket::on_connected(void* source, void* result, void* self_pointer)
 void WebSocket::on_message(SoupWebsocketConnection*, int type, void* bytes, void* self_pointer)
 {
     auto* self = static_cast<WebSocket*>(self_pointer);
-    if (type != SOUP_WEBSOCKET_DATA_BINARY) return; // the protocol speaks binary only
+    if (type != SOUP_WEBSOCKET_DATA_BINARY) {
+        // The protocol speaks binary only: a text frame means the peer is not what we think.
+        self->close();
+        if (self->m_handlers.closed) self->m_handlers.closed("the server sent a text message", true);
+        return;
+    }
     gsize size = 0;
     auto const* data = static_cast<std::uint8_t const*>(g_bytes_get_data(static_cast<GBytes*>(bytes), &size));
     if (self->m_handlers.message) self->m_handlers.message(std::span(data, size));
@@ -77,10 +82,12 @@ void WebSocket::on_error(SoupWebsocketConnection*, void* error, void* self_point
 void WebSocket::on_closed(SoupWebsocketConnection*, void* self_pointer)
 {
     auto* self = static_cast<WebSocket*>(self_pointer);
-    std::string reason = self->m_last_error.empty() ? "connection closed" : self->m_last_error;
+    // libsoup reports what went wrong as an error before closing.
+    bool const faulted = !self->m_last_error.empty();
+    std::string reason = faulted ? self->m_last_error : "connection closed";
     bool asked = std::exchange(self->m_closing, false);
     self->drop_connection();
-    if (!asked && self->m_handlers.closed) self->m_handlers.closed(reason);
+    if (!asked && self->m_handlers.closed) self->m_handlers.closed(reason, faulted);
 }
 
 bool WebSocket::is_open() const

@@ -20,8 +20,11 @@ public:
     struct Handlers {
         std::function<void()> opened;
         std::function<void(std::span<std::uint8_t const>)> message;
-        // The connection failed or ended; `reason` says why. Called once per connect.
-        std::function<void(std::string const& reason)> closed;
+        // The connection failed or ended; `reason` says why. `faulted` when an
+        // open connection ended on an error rather than a close: the peer broke
+        // the protocol (an oversized or text message, a bad frame) or the
+        // network failed. Called once per connect.
+        std::function<void(std::string const& reason, bool faulted)> closed;
     };
 
     explicit WebSocket(Handlers handlers);
