@@ -1,5 +1,7 @@
 #include "media/call_cue.h"
 
+#include "media/gst_init.h"
+
 #include <gst/gst.h>
 
 #include <chrono>
@@ -7,12 +9,6 @@
 
 namespace chat::media {
 namespace {
-
-bool gstreamer_ready()
-{
-    static bool const ready = gst_init_check(nullptr, nullptr, nullptr);
-    return ready;
-}
 
 void release(GstElement*& pipeline)
 {

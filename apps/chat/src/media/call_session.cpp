@@ -3,7 +3,10 @@
 #include "doc/ids.h"
 #include "realtime/local_capabilities.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace chat::media {
 namespace {
@@ -28,6 +31,62 @@ void clear_for_leaving(LocalCall& local)
     local.active = false;
     local.expanded = false;
     local.sharing = false;
+}
+
+// What a refused packet stops; camera and screen have no pipelines yet.
+class SessionSources final : public MediaSources {
+public:
+    explicit SessionSources(CallSession& call) : m_call(call) {}
+    void stop_microphone() override { m_call.audio.microphone.reset(); }
+    void stop_camera() override {}
+    void stop_screen_share() override {}
+
+private:
+    CallSession& m_call;
+};
+
+// The n-th packet of the call is stamped n × 20 ms, saturating.
+MediaTimestamp audio_timestamp(std::uint64_t sequence)
+{
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t const ms = sequence > max / AudioPlayback::packet_ms ? max : sequence * AudioPlayback::packet_ms;
+    return {ms / 1000, std::uint32_t(ms % 1000 * 1'000'000)};
+}
+
+void send_microphone(CallSession& call, CallHost& host)
+{
+    auto& local = call.local_call;
+    auto& microphone = call.audio.microphone;
+    if (local.muted || local.deafened || !host.permitted()) {
+        microphone.reset();
+        return;
+    }
+    if (!microphone && !(microphone = MicrophoneCapture::start()))
+        return; // tried again next frame
+    SessionSources sources(call);
+    for (auto& packet : microphone->drain()) {
+        if (!send_media(call.media, local.sharing, sources, host.local_person(), MediaKind::Microphone,
+                        audio_timestamp(call.media.media_sequence), std::move(packet)))
+            break;
+    }
+}
+
+void play_received_audio(CallSession& call, MediaPacket const& packet)
+{
+    if (call.local_call.deafened)
+        return;
+    auto& playback = call.audio.playback;
+    if (!playback && !(playback = AudioPlayback::start()))
+        return; // tried again with the next packet
+    playback->push(packet.payload);
+}
+
+void note_heard(CallSession& call, std::string const& sender)
+{
+    if (std::find(call.heard_from.begin(), call.heard_from.end(), sender) != call.heard_from.end())
+        return;
+    call.heard_from.push_back(sender);
+    spdlog::info("call: media from {} arrived", sender);
 }
 
 void play_cue(CallSession& call, CallHost& host, CallCue cue)
@@ -197,9 +256,19 @@ std::vector<MediaPacket> maintain_call(CallSession& call, CallHost& host)
     std::vector<MediaPacket> received;
     if (call.local_call.active) {
         connect_call_peers(call, host);
-        if (call.local_call.active)
-            received = receive_media(call.media, host.local_person());
+        if (call.local_call.active) {
+            send_microphone(call, host);
+            for (auto& packet : receive_media(call.media, host.local_person())) {
+                note_heard(call, packet.sender);
+                if (packet.kind == MediaKind::Microphone)
+                    play_received_audio(call, packet);
+                else
+                    received.push_back(std::move(packet));
+            }
+        }
     } else {
+        call.audio = {};
+        call.heard_from.clear();
         reset_call_media(call.media);
     }
     if (call.media.screen_share_changed) {

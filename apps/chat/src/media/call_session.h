@@ -6,6 +6,7 @@
 // shared document; everything here changes it only through chat actions.
 
 #include "actions/vocabulary/chat_action.h"
+#include "media/audio_pipeline.h"
 #include "media/call_media.h"
 #include "model/records.h"
 #include "realtime/capabilities.h"
@@ -48,14 +49,24 @@ public:
 
 enum class CallCue { Joined = 0, Left = 1 };
 
+// The microphone while it is captured, and the playback of what peers say
+// from their first packet until the call ends.
+struct CallAudio {
+    std::optional<MicrophoneCapture> microphone;
+    std::optional<AudioPlayback> playback;
+};
+
 struct CallSession {
     LocalCall local_call;
     CallMedia media;
+    CallAudio audio;
     // Probed on the first join, kept for the life of the application.
     std::optional<realtime::CodecCapabilities> local_capabilities;
     // One entry per other participant: what they decode, when they said.
     std::vector<std::optional<VideoDecoders>> peer_decoders;
     std::optional<CallCue> last_cue;
+    // Who has been heard in this call: the first packet of each is logged.
+    std::vector<std::string> heard_from;
 };
 
 void join_call(CallSession& call, CallHost& host, std::string const& channel);
@@ -73,8 +84,9 @@ void toggle_audio_only(CallSession& call, CallHost& host);
 void toggle_expanded(CallSession& call, CallHost& host);
 void leave_call(CallSession& call, CallHost& host);
 
-// Once a frame: keeps peers connected and returns the media that arrived (to
-// be played or shown); outside a call it resets the call's media state.
+// Once a frame: keeps peers connected, sends the microphone, plays what peers
+// said and returns the other media that arrived (to be shown); outside a call
+// it stops every pipeline and resets the call's media state.
 std::vector<MediaPacket> maintain_call(CallSession& call, CallHost& host);
 
 } // namespace chat::media

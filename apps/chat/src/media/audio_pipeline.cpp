@@ -1,0 +1,166 @@
+#include "media/audio_pipeline.h"
+
+#include "media/gst_init.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include <utility>
+
+namespace chat::media {
+
+char const* const microphone_pipeline = "autoaudiosrc ! audioconvert ! audioresample ! "
+                                        "audio/x-raw,rate=48000,channels=1 ! opusenc ! "
+                                        "appsink name=sink sync=false max-buffers=8 drop=true";
+char const* const playback_pipeline = "appsrc name=src is-live=true format=time ! opusdec ! audioconvert ! "
+                                      "audioresample ! autoaudiosink";
+
+namespace {
+
+// A launched description that is a whole pipeline, or nothing.
+GstElement* launch_pipeline(char const* description)
+{
+    if (!gstreamer_ready()) return nullptr;
+    GError* error = nullptr;
+    GstElement* element = gst_parse_launch(description, &error);
+    g_clear_error(&error);
+    if (element && !GST_IS_BIN(element)) {
+        gst_object_unref(element);
+        return nullptr;
+    }
+    return element;
+}
+
+// The element called `name` if it has the type asked for (a new reference).
+GstElement* child_of_type(GstElement* pipeline, char const* name, GType type)
+{
+    GstElement* child = gst_bin_get_by_name(GST_BIN(pipeline), name);
+    if (child && !G_TYPE_CHECK_INSTANCE_TYPE(child, type)) {
+        gst_object_unref(child);
+        return nullptr;
+    }
+    return child;
+}
+
+void stop_and_unref(GstElement*& pipeline)
+{
+    if (!pipeline) return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    pipeline = nullptr;
+}
+
+} // namespace
+
+std::optional<MicrophoneCapture> MicrophoneCapture::start()
+{
+    GstElement* pipeline = launch_pipeline(microphone_pipeline);
+    if (!pipeline) return std::nullopt;
+    GstElement* sink = child_of_type(pipeline, "sink", GST_TYPE_APP_SINK);
+    if (!sink) {
+        gst_object_unref(pipeline);
+        return std::nullopt;
+    }
+    MicrophoneCapture capture(pipeline, GST_APP_SINK(sink));
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return std::nullopt;
+    return capture;
+}
+
+MicrophoneCapture::MicrophoneCapture(MicrophoneCapture&& other) noexcept
+    : m_pipeline(std::exchange(other.m_pipeline, nullptr)), m_sink(std::exchange(other.m_sink, nullptr))
+{
+}
+
+MicrophoneCapture& MicrophoneCapture::operator=(MicrophoneCapture&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_pipeline = std::exchange(other.m_pipeline, nullptr);
+        m_sink = std::exchange(other.m_sink, nullptr);
+    }
+    return *this;
+}
+
+MicrophoneCapture::~MicrophoneCapture() { release(); }
+
+void MicrophoneCapture::release()
+{
+    stop_and_unref(m_pipeline);
+    if (m_sink) gst_object_unref(std::exchange(m_sink, nullptr));
+}
+
+std::vector<std::vector<std::uint8_t>> MicrophoneCapture::drain()
+{
+    std::vector<std::vector<std::uint8_t>> packets;
+    while (GstSample* sample = gst_app_sink_try_pull_sample(m_sink, 0)) {
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            packets.emplace_back(map.data, map.data + map.size);
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+    }
+    return packets;
+}
+
+std::optional<AudioPlayback> AudioPlayback::start()
+{
+    GstElement* pipeline = launch_pipeline(playback_pipeline);
+    if (!pipeline) return std::nullopt;
+    GstElement* source = child_of_type(pipeline, "src", GST_TYPE_APP_SRC);
+    if (!source) {
+        gst_object_unref(pipeline);
+        return std::nullopt;
+    }
+    GstCaps* caps = gst_caps_new_simple("audio/x-opus", "rate", G_TYPE_INT, 48000, "channels", G_TYPE_INT, 1,
+                                        "channel-mapping-family", G_TYPE_INT, 0, nullptr);
+    gst_app_src_set_caps(GST_APP_SRC(source), caps);
+    gst_caps_unref(caps);
+    g_object_set(source, "format", GST_FORMAT_TIME, nullptr);
+    AudioPlayback playback(pipeline, GST_APP_SRC(source));
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return std::nullopt;
+    return playback;
+}
+
+AudioPlayback::AudioPlayback(AudioPlayback&& other) noexcept
+    : m_pipeline(std::exchange(other.m_pipeline, nullptr))
+    , m_source(std::exchange(other.m_source, nullptr))
+    , m_next_pts_ms(other.m_next_pts_ms)
+{
+}
+
+AudioPlayback& AudioPlayback::operator=(AudioPlayback&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_pipeline = std::exchange(other.m_pipeline, nullptr);
+        m_source = std::exchange(other.m_source, nullptr);
+        m_next_pts_ms = other.m_next_pts_ms;
+    }
+    return *this;
+}
+
+AudioPlayback::~AudioPlayback() { release(); }
+
+void AudioPlayback::release()
+{
+    if (m_source) {
+        gst_app_src_end_of_stream(m_source);
+        gst_object_unref(std::exchange(m_source, nullptr));
+    }
+    stop_and_unref(m_pipeline);
+}
+
+void AudioPlayback::push(std::span<std::uint8_t const> packet)
+{
+    if (packet.empty()) return;
+    GstBuffer* buffer = gst_buffer_new_memdup(packet.data(), packet.size());
+    GST_BUFFER_PTS(buffer) = m_next_pts_ms * GST_MSECOND;
+    GST_BUFFER_DURATION(buffer) = packet_ms * GST_MSECOND;
+    m_next_pts_ms += packet_ms;
+    gst_app_src_push_buffer(m_source, buffer); // takes the buffer; the result is of no use to us
+}
+
+} // namespace chat::media
