@@ -93,6 +93,16 @@ std::string channel_label(ChatApp const& app, std::string_view id)
     std::string label = channel->name;
     if (auto const* ws = app.model.workspace(channel->workspace)) label += ", from " + ws->name;
     if (auto unread = app.model.unread_count(id); unread > 0) label += ", " + std::to_string(unread) + " unread";
+    // Who is in a voice channel's call is drawn under its row; say it too.
+    for (auto const& entry : app.model.voice_participants) {
+        if (entry.channel != id || entry.participants.empty()) continue;
+        label += ", in the call:";
+        char const* separator = " ";
+        for (auto const& participant : entry.participants) {
+            label += separator + display_name(app.local_identity, app.model.workspace_people, participant.user);
+            separator = ", ";
+        }
+    }
     return label;
 }
 
