@@ -6,6 +6,7 @@
       tree shows it; prints the median and the 99th percentile in ms.
 """
 import json
+import os
 import statistics
 import subprocess
 import sys
@@ -30,11 +31,20 @@ def shows(path, node_id, text):
 
 
 def wait_for(path, node_id, text, timeout=120):
+    # The tree is parsed only when the window rewrote it: parsing it in a
+    # tight loop would take a core from the windows being measured.
     end = time.monotonic() + timeout
+    seen = None
     while time.monotonic() < end:
-        if shows(path, node_id, text):
-            return time.monotonic_ns()
-        time.sleep(0.002)
+        try:
+            stamp = os.stat(path).st_mtime_ns
+        except OSError:
+            stamp = None
+        if stamp != seen:
+            seen = stamp
+            if shows(path, node_id, text):
+                return time.monotonic_ns()
+        time.sleep(0.001)
     sys.exit(f"measure: no {node_id} showing {text!r} in {path}")
 
 
@@ -50,7 +60,7 @@ def latency(window, a11y, count):
         subprocess.run(["xdotool", "type", "--window", window, "--delay", "1", text], check=True)
         time.sleep(0.05)
         start = time.monotonic_ns()
-        print("enter", time.strftime("%H:%M:%S"), time.time(), file=sys.stderr); subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
+        subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True)
         delays.append((wait_for(a11y, "message:", text, timeout=30) - start) / 1e6)
     delays.sort()
     p99 = delays[min(len(delays) - 1, round(0.99 * (len(delays) - 1)))]

@@ -14,7 +14,7 @@ app=$build/bin/orvo-chat
 here=$root/bench/sync
 work=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
 # The workspace goes straight into the server's storage: a client pushing
