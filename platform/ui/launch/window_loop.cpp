@@ -38,6 +38,10 @@ constexpr int idle_wait_ms = 250;
 // Animation frames are paced to about 60 per second when the display does not pace them.
 constexpr auto frame_interval = std::chrono::milliseconds(16);
 
+// The window, presented through its own surface: every frame is painted by
+// Cairo on the CPU, so handing the pixels to the window system directly (MIT-SHM
+// on X11) beats uploading them as a texture, most of all where OpenGL itself is
+// emulated in software.
 class Window {
 public:
     explicit Window(WindowSettings const& s)
@@ -51,58 +55,66 @@ public:
         window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
             int(std::lround(s.initial_size.width * scale)), int(std::lround(s.initial_size.height * scale)), flags);
         if (!window) return;
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         SDL_ShowWindow(window);
     }
     ~Window()
     {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (staging) SDL_FreeSurface(staging);
         if (window) SDL_DestroyWindow(window);
     }
-    bool ok() const { return window && renderer; }
+    bool ok() const { return window && SDL_GetWindowSurface(window); }
 
     // Logical size of the window's drawable area.
     Size logical_size() const
     {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
+        auto [w, h] = pixel_size();
         return {w / scale, h / scale};
     }
 
     // The window's pointer coordinates per logical pixel (differs from `scale` on high-DPI Wayland).
     double pointer_scale() const
     {
-        int ww = 0, wh = 0, dw = 0, dh = 0;
+        int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer, &dw, &dh);
-        return ww > 0 ? scale * ww / dw : scale;
+        auto [dw, dh] = pixel_size();
+        return ww > 0 && dw > 0 ? scale * ww / dw : scale;
     }
 
     void present(Widget& root, search::PaletteHost& search, Theme const& theme, NoticeBanner& banner)
     {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        if (w <= 0 || h <= 0) return;
-        if (!texture || w != texture_w || h != texture_h) {
-            if (texture) SDL_DestroyTexture(texture);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-            texture_w = w;
-            texture_h = h;
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
-            spdlog::error("frame loop: cannot lock the window texture: {}", SDL_GetError());
+        // The surface is replaced when the window is resized: ask for it each frame.
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (!target || target->w <= 0 || target->h <= 0) {
+            spdlog::error("frame loop: the window has no surface: {}", SDL_GetError());
             return;
         }
-        // SDL's ARGB8888 is Cairo's native-endian ARGB32.
+        // Cairo paints 32-bit pixels; any other window format gets a staging copy.
+        Uint32 const format = target->format->format;
+        bool const direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        SDL_Surface* canvas = target;
+        if (!direct) {
+            if (!staging || staging->w != target->w || staging->h != target->h) {
+                if (staging) SDL_FreeSurface(staging);
+                staging = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            }
+            if (!staging) {
+                spdlog::error("frame loop: cannot make a staging surface: {}", SDL_GetError());
+                return;
+            }
+            canvas = staging;
+        }
+        if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
+            spdlog::error("frame loop: cannot lock the window surface: {}", SDL_GetError());
+            return;
+        }
+        // SDL's ARGB8888 and RGB888 are Cairo's native-endian ARGB32 and RGB24.
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w, h, pitch);
+            static_cast<unsigned char*>(canvas->pixels),
+            canvas->format->format == SDL_PIXELFORMAT_RGB888 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+            canvas->w, canvas->h, canvas->pitch);
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, scale, scale);
-        Size size{w / scale, h / scale};
+        Size size{canvas->w / scale, canvas->h / scale};
         Painter painter(cr, theme, size);
         painter.fill_rect(Rect{0, 0, size.width, size.height}, theme.window);
         root.draw(painter);
@@ -110,17 +122,23 @@ public:
         banner.draw(painter, std::chrono::steady_clock::now());
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
-        SDL_UnlockTexture(texture);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+        if (!direct) SDL_BlitSurface(staging, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(window);
     }
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texture_w = 0;
-    int texture_h = 0;
     double scale = 1.0;
+
+private:
+    std::pair<int, int> pixel_size() const
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        return {w, h};
+    }
+
+    SDL_Surface* staging = nullptr;
 };
 
 // The window system's clipboard, through SDL.
@@ -281,6 +299,11 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             frame_due = false;
 
             lend([&](crdt::Document& doc) { root.sync(doc); });
+            // Views never write the document, so every change of this frame is
+            // known here: on disk, then out to peers, before any drawing.
+            if (auto saved = document.save_changes(); !saved)
+                spdlog::error("cannot save the document: {}", saved.error());
+            if (auto* sharing = sync::active_client()) sharing->flush();
             Size size = window.logical_size();
             if (auto laid = root.build_layout(size); !laid) {
                 spdlog::error("layout failed: {}", laid.error());
@@ -292,10 +315,6 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             if (dump_path)
                 if (auto written = write_access_tree_if_changed(*dump_path, search.accessibility(root)); !written)
                     spdlog::error("cannot write the accessibility tree: {}", written.error());
-            // Every change of this frame is on disk before the loop sleeps again.
-            if (auto saved = document.save_changes(); !saved)
-                spdlog::error("cannot save the document: {}", saved.error());
-            if (auto* sharing = sync::active_client()) sharing->flush();
         }
         lend([&](crdt::Document& doc) { root.closing(doc); });
         if (auto saved = document.save_changes(); !saved)
