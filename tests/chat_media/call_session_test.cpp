@@ -1,5 +1,5 @@
+#include "call_fakes.h"
 #include "media/call_cue.h"
-#include "media/call_session.h"
 
 #include <gtest/gtest.h>
 
@@ -7,79 +7,7 @@ namespace {
 
 using namespace chat;
 using namespace chat::media;
-
-// A recording host: what the call dispatched, with a participant list the
-// test controls, on a loopback transport.
-struct FakeHost final : CallHost {
-    bool allowed = true;
-    std::string me = "u_me";
-    std::string workspace = "ws_a";
-    std::vector<Channel> channels;
-    std::vector<CallParticipant> people;
-    std::vector<ChatAction> dispatched;
-    std::vector<bool> cues;
-    int structure_changes = 0;
-
-    bool permitted() override { return allowed; }
-    bool dispatch(ChatAction const& action) override
-    {
-        dispatched.push_back(action);
-        return true;
-    }
-    std::string const& local_person() const override { return me; }
-    std::vector<CallParticipant> participants(std::string_view) const override { return people; }
-    std::string const& current_workspace() const override { return workspace; }
-    std::vector<Channel> workspace_channels() const override { return channels; }
-    void structure_changed() override { ++structure_changes; }
-    void play_call_cue(bool joining) override { cues.push_back(joining); }
-
-    template <typename A>
-    std::vector<A> sent() const
-    {
-        std::vector<A> out;
-        for (auto const& action : dispatched)
-            if (auto const* a = std::get_if<A>(&action)) out.push_back(*a);
-        return out;
-    }
-    // The kinds of what was dispatched, in order, by their index in ChatAction.
-    std::vector<std::size_t> kinds() const
-    {
-        std::vector<std::size_t> out;
-        for (auto const& action : dispatched) out.push_back(action.index());
-        return out;
-    }
-};
-
-template <typename A>
-constexpr std::size_t kind_of = [] {
-    ChatAction probe = A{};
-    return probe.index();
-}();
-
-// A transport that records connects and retains, to see who the call reaches.
-struct RecordingTransport final : MediaTransport {
-    std::vector<std::string> connected;
-    std::vector<std::string> retained;
-    MediaBookkeeping lists;
-    bool is_networked() const override { return false; }
-    std::optional<std::string> ticket() const override { return "ticket-me"; }
-    bool connect(std::string const& ticket) override
-    {
-        connected.push_back(ticket);
-        return true;
-    }
-    void publish(MediaKind kind) override { lists.publish(kind); }
-    void unpublish(MediaKind kind) override { lists.unpublish(kind); }
-    void subscribe(std::string const& person, MediaKind kind) override { lists.subscribe(person, kind); }
-    bool send(MediaPacket) override { return true; }
-    std::vector<MediaPacket> drain() override { return {}; }
-    void retain_peers(std::span<std::string const> tickets) override { retained.assign(tickets.begin(), tickets.end()); }
-};
-
-Channel channel(std::string id, ChannelKind kind, std::uint32_t order, bool archived = false)
-{
-    return Channel{std::move(id), "ws_a", "", "name", "", kind, order, archived};
-}
+using namespace chat::media::testing;
 
 TEST(JoinCall, DispatchesInOrderAndLeavesTheOldChannelFirst)
 {
@@ -118,6 +46,19 @@ TEST(JoinCall, DispatchesInOrderAndLeavesTheOldChannelFirst)
     join_call(idle, refusing, "c_voice");
     EXPECT_TRUE(refusing.dispatched.empty());
     EXPECT_FALSE(idle.local_call.active);
+}
+
+TEST(JoinCall, JoiningAndLeavingPutTheCardBackIntoTheWindow)
+{
+    FakeHost host;
+    CallSession call;
+    auto const detached = orvo_ui::floating_surface::FloatingPlacement{true, orvo_ui::Rect{10, 20, 300, 200}};
+    call.local_call.placement = detached;
+    join_call(call, host, "c_voice");
+    EXPECT_EQ(call.local_call.placement, orvo_ui::floating_surface::FloatingPlacement{});
+    call.local_call.placement = detached;
+    leave_call(call, host);
+    EXPECT_EQ(call.local_call.placement, orvo_ui::floating_surface::FloatingPlacement{});
 }
 
 TEST(CallControls, MuteAndDeafenFollowEachOther)

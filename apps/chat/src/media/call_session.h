@@ -7,8 +7,10 @@
 
 #include "actions/vocabulary/chat_action.h"
 #include "media/call_media.h"
+#include "media/continuity_state.h"
 #include "model/records.h"
 #include "realtime/capabilities.h"
+#include "ui/floating_surface/placement.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ namespace chat::media {
 namespace realtime = ::media::realtime;
 
 struct LocalCall {
+    orvo_ui::floating_surface::FloatingPlacement placement; // where the call card is
     std::string channel; // meaningful only while active
     bool active = false;
     bool expanded = false;
@@ -44,6 +47,9 @@ public:
     virtual std::vector<Channel> workspace_channels() const = 0;
     virtual void structure_changed() = 0;
     virtual void play_call_cue(bool joining) = 0;
+    // Asks for a screen to share; `restore_token` lets the desktop hand back the
+    // screen chosen before a restart. False when no request can be made.
+    virtual bool request_screen_capture(std::string const& restore_token) = 0;
 };
 
 enum class CallCue { Joined = 0, Left = 1 };
@@ -56,7 +62,13 @@ struct CallSession {
     // One entry per other participant: what they decode, when they said.
     std::vector<std::optional<VideoDecoders>> peer_decoders;
     std::optional<CallCue> last_cue;
+    CallContinuity continuity;
 };
+
+// The call record enters `channel` (as every join does) and is cleared on
+// leaving; both put the call card back into the window.
+void enter_call(LocalCall& local, std::string const& channel);
+void clear_for_leaving(LocalCall& local);
 
 void join_call(CallSession& call, CallHost& host, std::string const& channel);
 void publish_call_state(CallSession& call, CallHost& host);
