@@ -1,4 +1,4 @@
-#include "call_fixture.h"
+#include "call_fakes.h"
 
 #include "media/audio_pipeline.h"
 

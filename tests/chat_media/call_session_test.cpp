@@ -1,4 +1,4 @@
-#include "call_fixture.h"
+#include "call_fakes.h"
 
 #include "media/call_cue.h"
 
@@ -9,11 +9,6 @@ namespace {
 using namespace chat;
 using namespace chat::media;
 using namespace chat::media::testing;
-
-Channel channel(std::string id, ChannelKind kind, std::uint32_t order, bool archived = false)
-{
-    return Channel{std::move(id), "ws_a", "", "name", "", kind, order, archived};
-}
 
 TEST(JoinCall, DispatchesInOrderAndLeavesTheOldChannelFirst)
 {
@@ -52,6 +47,19 @@ TEST(JoinCall, DispatchesInOrderAndLeavesTheOldChannelFirst)
     join_call(idle, refusing, "c_voice");
     EXPECT_TRUE(refusing.dispatched.empty());
     EXPECT_FALSE(idle.local_call.active);
+}
+
+TEST(JoinCall, JoiningAndLeavingPutTheCardBackIntoTheWindow)
+{
+    FakeHost host;
+    CallSession call;
+    auto const detached = orvo_ui::floating_surface::FloatingPlacement{true, orvo_ui::Rect{10, 20, 300, 200}};
+    call.local_call.placement = detached;
+    join_call(call, host, "c_voice");
+    EXPECT_EQ(call.local_call.placement, orvo_ui::floating_surface::FloatingPlacement{});
+    call.local_call.placement = detached;
+    leave_call(call, host);
+    EXPECT_EQ(call.local_call.placement, orvo_ui::floating_surface::FloatingPlacement{});
 }
 
 TEST(CallControls, MuteAndDeafenFollowEachOther)

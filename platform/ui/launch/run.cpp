@@ -3,6 +3,7 @@
 #include "ui/launch/window_loop.h"
 #include "actions/registry.h"
 #include "ui/bound_dispatch/action_history.h"
+#include "ui/continuity/continuity_service.h"
 #include "ui/persist/document_file.h"
 
 #include <fontconfig/fontconfig.h>
@@ -91,7 +92,11 @@ int run_session(LaunchDescription& d, std::string const& program)
     Size size = d.initial_size ? d.initial_size() : Size{1024, 768};
     WindowSettings settings{"Chat", d.app_id, size, d.borderless, d.always_on_top, d.resizable, d.high_dpi,
                             d.icon_paths, file->take_notice()};
-    int status = run_window(settings, *root, *file, app.history());
+    // The continuation lives beside the document, under the data directory's lock.
+    std::optional<std::filesystem::path> continuation;
+    if (auto const& path = file->path()) continuation = path->parent_path() / realtime_continuity::CONTINUATION_FILE;
+    realtime_continuity::ContinuityService continuity(continuation);
+    int status = run_window(settings, *root, *file, app.history(), continuity);
     root.reset(); // the widget goes first: it may still hold work for the document
     if (sharing) {
         sharing->stop();

@@ -3,6 +3,7 @@
 #include "ui/a11y/access_json.h"
 #include "ui/bound_dispatch/action_history.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
+#include "ui/continuity/continuity_service.h"
 #include "ui/launch/event_wait.h"
 #include "ui/launch/notice_banner.h"
 #include "ui/launch/sdl_input.h"
@@ -222,7 +223,7 @@ double interface_scale_for(int display_index)
 }
 
 int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFile& document,
-               bound_dispatch::ActionHistory& history)
+               bound_dispatch::ActionHistory& history, realtime_continuity::ContinuityService& continuity)
 {
     // Each widget call that has the document lent to it runs inside a dispatch binding,
     // so what it dispatched lands in the history when the call ends.
@@ -298,6 +299,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             last_frame = std::chrono::steady_clock::now();
             frame_due = false;
 
+            if (auto* hooks = root.continuity_hooks()) continuity.frame(*hooks);
             lend([&](crdt::Document& doc) { root.sync(doc); });
             // Views never write the document, so every change of this frame is
             // known here: on disk, then out to peers, before any drawing.

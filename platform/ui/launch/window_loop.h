@@ -18,6 +18,10 @@ namespace orvo_ui::bound_dispatch {
 class ActionHistory;
 }
 
+namespace orvo_ui::realtime_continuity {
+class ContinuityService;
+}
+
 namespace orvo_ui::launch {
 
 struct WindowSettings {
@@ -36,9 +40,10 @@ struct WindowSettings {
 
 // Runs until the window is closed or the process is asked to stop (SIGINT, SIGTERM).
 // Returns the process exit status.
-// Typed actions the widget dispatches during its calls are recorded in `history`.
+// Typed actions the widget dispatches during its calls are recorded in `history`;
+// `continuity` meets the widget's continuity hooks before every sync.
 int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFile& document,
-               bound_dispatch::ActionHistory& history);
+               bound_dispatch::ActionHistory& history, realtime_continuity::ContinuityService& continuity);
 
 // Wakes a sleeping frame loop from any thread, e.g. when a background job answers.
 void wake_frame_loop();

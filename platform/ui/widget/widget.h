@@ -12,6 +12,7 @@
 #include "actions/encoded_action.h"
 #include "base/result.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
+#include "ui/continuity/hooks.h"
 #include "ui/search/search_provider.h"
 
 #include <optional>
@@ -63,6 +64,9 @@ public:
     // The window is closing: the last call with the document lent, before the final
     // save. What the widget writes here (a presence going offline, say) is kept.
     virtual void closing(crdt::Document&) {}
+
+    // The widget's part in keeping a realtime session across restarts; none takes no part.
+    virtual realtime_continuity::ContinuityHooks* continuity_hooks() { return nullptr; }
 
     // What the widget's dispatches left for the framework's action history; taking it empties it.
     virtual std::optional<bound_dispatch::PendingReport> take_pending_report() { return std::nullopt; }

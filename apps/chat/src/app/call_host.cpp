@@ -34,4 +34,7 @@ void AppCallHost::play_call_cue(bool joining)
     if (m_app.interactive) m_app.cue_player.play(joining);
 }
 
+// This build has no screen capture: no request can be made.
+bool AppCallHost::request_screen_capture(std::string const&) { return false; }
+
 } // namespace chat

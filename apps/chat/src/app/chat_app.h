@@ -8,6 +8,7 @@
 #include "actions/vocabulary/chat_operation.h"
 #include "app/attachment_jobs.h"
 #include "app/composer_notice.h"
+#include "app/continuity_hooks.h"
 #include "app/controls.h"
 #include "actions/mentions.h"
 #include "app/flap.h"
@@ -59,6 +60,7 @@ public:
     OperationAnswer handle_operation(orvo_actions::action::OperationType type, std::string_view kind,
                                      std::string_view payload, crdt::Document& doc) override;
     orvo_ui::search::provider::SearchProviders search_providers() override;
+    orvo_ui::realtime_continuity::ContinuityHooks* continuity_hooks() override { return &m_continuity_hooks; }
 
     // Changes the document through the action framework as the local person. Failures
     // are logged; a refused action answers the document's reason.
@@ -237,6 +239,7 @@ private:
     std::string m_thread_draft_key;
     ProjectionCache m_projection;
     orvo_actions::executor::LocalTransport m_action_transport;
+    AppContinuityHooks m_continuity_hooks{*this};
 };
 
 } // namespace chat

@@ -1,6 +1,6 @@
-// The per-frame step: seeding and presence, the one-time fix-up, the refresh of
-// the model, selection and thread repair, automatic read marking and the call's
-// upkeep.
+// The per-frame step: a call's departure and restore, seeding and presence, the
+// one-time fix-up, the refresh of the model, selection and thread repair,
+// automatic read marking and the call's upkeep.
 
 #include "app/chat_app.h"
 
@@ -13,6 +13,7 @@
 #include "doc/local_user.h"
 #include "doc/private_state.h"
 #include "doc/seed.h"
+#include "media/call_continuity.h"
 #include "model/unread.h"
 
 #include <algorithm>
@@ -21,8 +22,10 @@ namespace chat {
 
 void ChatApp::sync(crdt::Document& doc)
 {
-    // Call departure and restore (continuity) and screen capture are not built
-    // yet; the call's upkeep runs last.
+    AppCallHost host(*this, doc);
+    media::apply_departure(call, host);
+    media::apply_restore(call, host);
+    // Screen capture, polled next, is not built yet.
     auto* client = interactive ? orvo_ui::sync::active_client() : nullptr;
     // A joined document must arrive before anything is written: a seed of our
     // own would collide with the one it already holds.
@@ -40,8 +43,7 @@ void ChatApp::sync(crdt::Document& doc)
     sharing.update(client, local_identity, model);
     mark_open_channel_read(doc);
     search.note_open(current_channel);
-    // Received media is dropped until the audio and video pipelines play it.
-    AppCallHost host(*this, doc);
+    // The call plays what it hears; received video is dropped until the video views show it.
     media::maintain_call(call, host);
     remember_open_conversation();
     private_doc.save();

@@ -26,13 +26,6 @@ realtime::CodecSet codecs_from_labels(std::vector<std::string> const& labels)
     return realtime::make_codec_set(std::move(codecs));
 }
 
-void clear_for_leaving(LocalCall& local)
-{
-    local.active = false;
-    local.expanded = false;
-    local.sharing = false;
-}
-
 // What a refused packet stops; camera and screen have no pipelines yet.
 class SessionSources final : public MediaSources {
 public:
@@ -97,6 +90,24 @@ void play_cue(CallSession& call, CallHost& host, CallCue cue)
 
 } // namespace
 
+void enter_call(LocalCall& local, std::string const& channel)
+{
+    local.active = true;
+    local.channel = channel;
+    local.expanded = false;
+    local.deafened = false;
+    local.sharing = false;
+    local.placement = {};
+}
+
+void clear_for_leaving(LocalCall& local)
+{
+    local.active = false;
+    local.expanded = false;
+    local.sharing = false;
+    local.placement = {};
+}
+
 void join_call(CallSession& call, CallHost& host, std::string const& channel)
 {
     if (!host.permitted())
@@ -105,11 +116,7 @@ void join_call(CallSession& call, CallHost& host, std::string const& channel)
     auto const& me = host.local_person();
     if (local.active && local.channel != channel)
         host.dispatch(action::LeaveCall{local.channel, me});
-    local.active = true;
-    local.channel = channel;
-    local.expanded = false;
-    local.deafened = false;
-    local.sharing = false;
+    enter_call(local, channel);
     start_network_transport_if_allowed(call.media);
     host.dispatch(action::JoinCall{channel, me});
     if (auto ticket = call.media.media_transport->ticket())

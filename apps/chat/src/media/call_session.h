@@ -8,8 +8,10 @@
 #include "actions/vocabulary/chat_action.h"
 #include "media/audio_pipeline.h"
 #include "media/call_media.h"
+#include "media/continuity_state.h"
 #include "model/records.h"
 #include "realtime/capabilities.h"
+#include "ui/floating_surface/placement.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ namespace chat::media {
 namespace realtime = ::media::realtime;
 
 struct LocalCall {
+    orvo_ui::floating_surface::FloatingPlacement placement; // where the call card is
     std::string channel; // meaningful only while active
     bool active = false;
     bool expanded = false;
@@ -45,6 +48,9 @@ public:
     virtual std::vector<Channel> workspace_channels() const = 0;
     virtual void structure_changed() = 0;
     virtual void play_call_cue(bool joining) = 0;
+    // Asks for a screen to share; `restore_token` lets the desktop hand back the
+    // screen chosen before a restart. False when no request can be made.
+    virtual bool request_screen_capture(std::string const& restore_token) = 0;
 };
 
 enum class CallCue { Joined = 0, Left = 1 };
@@ -67,7 +73,13 @@ struct CallSession {
     std::optional<CallCue> last_cue;
     // Who has been heard in this call: the first packet of each is logged.
     std::vector<std::string> heard_from;
+    CallContinuity continuity;
 };
+
+// The call record enters `channel` (as every join does) and is cleared on
+// leaving; both put the call card back into the window.
+void enter_call(LocalCall& local, std::string const& channel);
+void clear_for_leaving(LocalCall& local);
 
 void join_call(CallSession& call, CallHost& host, std::string const& channel);
 void publish_call_state(CallSession& call, CallHost& host);

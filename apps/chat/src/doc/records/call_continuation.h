@@ -1,30 +1,16 @@
 #pragma once
 
 // Which call the application was in and how, kept so that the call can be
-// resumed. The media and control records mirror the framework's
-// realtime-continuity records field for field.
+// resumed. The media and control records are the framework's.
+
+#include "ui/continuity/realtime_records.h"
 
 #include <string>
 
 namespace chat {
 
-struct RealtimeMediaFacets {
-    bool microphone = false;
-    bool camera = false;
-    bool screen_share = false;
-    bool share_audio = false;
-
-    bool operator==(RealtimeMediaFacets const&) const = default;
-};
-
-struct RealtimeControlIntent {
-    bool microphone_muted = false;
-    bool camera_muted = false;
-    bool screen_share_paused = false;
-    bool share_audio_muted = false;
-
-    bool operator==(RealtimeControlIntent const&) const = default;
-};
+using orvo_ui::realtime_continuity::RealtimeControlIntent;
+using orvo_ui::realtime_continuity::RealtimeMediaFacets;
 
 struct ChatCallContinuation {
     std::string workspace_id;
@@ -34,5 +20,9 @@ struct ChatCallContinuation {
 
     bool operator==(ChatCallContinuation const&) const = default;
 };
+
+// Ids of 1 to 256 characters from ASCII letters, digits, "-", ".", ":" and "_",
+// the microphone on and no shared audio; anything else is ignored on arrival.
+bool is_valid_continuation(ChatCallContinuation const& continuation);
 
 } // namespace chat

@@ -206,8 +206,6 @@ void write_json(JsonOut& out, AgentStepOutcome const& value) { write_internal(ou
 void write_json(JsonOut& out, AgentStep const& value) { write_struct(out, value); }
 void write_json(JsonOut& out, AgentWork const& value) { write_struct(out, value); }
 void write_json(JsonOut& out, StoredAgentTransition const& value) { write_struct(out, value); }
-void write_json(JsonOut& out, RealtimeMediaFacets const& value) { write_struct(out, value); }
-void write_json(JsonOut& out, RealtimeControlIntent const& value) { write_struct(out, value); }
 void write_json(JsonOut& out, ChatCallContinuation const& value) { write_struct(out, value); }
 
 base::Result<void> read_json(json::Value const& in, SpanUnit& out)
@@ -238,9 +236,19 @@ base::Result<void> read_json(json::Value const& in, AgentStepOutcome& out)
 base::Result<void> read_json(json::Value const& in, AgentStep& out) { return read_struct(in, out); }
 base::Result<void> read_json(json::Value const& in, AgentWork& out) { return read_struct(in, out); }
 base::Result<void> read_json(json::Value const& in, StoredAgentTransition& out) { return read_struct(in, out); }
-base::Result<void> read_json(json::Value const& in, RealtimeMediaFacets& out) { return read_struct(in, out); }
-base::Result<void> read_json(json::Value const& in, RealtimeControlIntent& out) { return read_struct(in, out); }
 base::Result<void> read_json(json::Value const& in, ChatCallContinuation& out) { return read_struct(in, out); }
 
 
 } // namespace chat
+
+namespace orvo_ui::realtime_continuity {
+
+void write_json(chat::JsonOut& out, RealtimeMediaFacets const& value) { chat::write_struct(out, value); }
+void write_json(chat::JsonOut& out, RealtimeControlIntent const& value) { chat::write_struct(out, value); }
+base::Result<void> read_json(chat::json::Value const& in, RealtimeMediaFacets& out) { return chat::read_struct(in, out); }
+base::Result<void> read_json(chat::json::Value const& in, RealtimeControlIntent& out)
+{
+    return chat::read_struct(in, out);
+}
+
+} // namespace orvo_ui::realtime_continuity

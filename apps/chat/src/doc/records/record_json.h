@@ -37,8 +37,6 @@ void write_json(JsonOut&, AgentStepOutcome const&);
 void write_json(JsonOut&, AgentStep const&);
 void write_json(JsonOut&, AgentWork const&);
 void write_json(JsonOut&, StoredAgentTransition const&);
-void write_json(JsonOut&, RealtimeMediaFacets const&);
-void write_json(JsonOut&, RealtimeControlIntent const&);
 void write_json(JsonOut&, ChatCallContinuation const&);
 
 base::Result<void> read_json(json::Value const&, SpanUnit&);
@@ -54,8 +52,6 @@ base::Result<void> read_json(json::Value const&, AgentStepOutcome&);
 base::Result<void> read_json(json::Value const&, AgentStep&);
 base::Result<void> read_json(json::Value const&, AgentWork&);
 base::Result<void> read_json(json::Value const&, StoredAgentTransition&);
-base::Result<void> read_json(json::Value const&, RealtimeMediaFacets&);
-base::Result<void> read_json(json::Value const&, RealtimeControlIntent&);
 base::Result<void> read_json(json::Value const&, ChatCallContinuation&);
 
 // Serialises any record above as compact JSON text; cannot fail.
@@ -82,3 +78,14 @@ base::Result<Record> decode_record(std::string_view text)
 }
 
 } // namespace chat
+
+// The framework's records nested in ChatCallContinuation. Declared in their own
+// namespace, where the codec's templates find them.
+namespace orvo_ui::realtime_continuity {
+
+void write_json(chat::JsonOut&, RealtimeMediaFacets const&);
+void write_json(chat::JsonOut&, RealtimeControlIntent const&);
+base::Result<void> read_json(chat::json::Value const&, RealtimeMediaFacets&);
+base::Result<void> read_json(chat::json::Value const&, RealtimeControlIntent&);
+
+} // namespace orvo_ui::realtime_continuity

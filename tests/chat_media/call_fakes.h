@@ -1,11 +1,16 @@
 #pragma once
 
-// A call without the application around it: a recording host and transport.
+// Small fakes of the application around a call: a host that records what the
+// call dispatched, and a transport that records whom it reached.
 
 #include "media/call_session.h"
 
 #include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace chat::media::testing {
 
@@ -24,6 +29,8 @@ struct FakeHost final : CallHost {
     std::vector<ChatAction> dispatched;
     std::vector<bool> cues;
     int structure_changes = 0;
+    bool capture_possible = true;
+    std::vector<std::string> capture_tokens;
 
     bool permitted() override { return allowed; }
     bool dispatch(ChatAction const& action) override
@@ -37,6 +44,11 @@ struct FakeHost final : CallHost {
     std::vector<Channel> workspace_channels() const override { return channels; }
     void structure_changed() override { ++structure_changes; }
     void play_call_cue(bool joining) override { cues.push_back(joining); }
+    bool request_screen_capture(std::string const& restore_token) override
+    {
+        capture_tokens.push_back(restore_token);
+        return capture_possible;
+    }
 
     template <typename A>
     std::vector<A> sent() const
@@ -66,6 +78,7 @@ constexpr std::size_t kind_of = [] {
 struct RecordingTransport final : MediaTransport {
     std::vector<std::string> connected;
     std::vector<std::string> retained;
+    std::vector<MediaKind> unpublished;
     std::vector<MediaPacket> sent;
     std::vector<MediaPacket> inbox; // what peers "sent", drained on the next frame
     MediaBookkeeping lists;
@@ -77,7 +90,11 @@ struct RecordingTransport final : MediaTransport {
         return true;
     }
     void publish(MediaKind kind) override { lists.publish(kind); }
-    void unpublish(MediaKind kind) override { lists.unpublish(kind); }
+    void unpublish(MediaKind kind) override
+    {
+        unpublished.push_back(kind);
+        lists.unpublish(kind);
+    }
     void subscribe(std::string const& person, MediaKind kind) override { lists.subscribe(person, kind); }
     bool send(MediaPacket packet) override
     {
@@ -87,5 +104,10 @@ struct RecordingTransport final : MediaTransport {
     std::vector<MediaPacket> drain() override { return std::exchange(inbox, {}); }
     void retain_peers(std::span<std::string const> tickets) override { retained.assign(tickets.begin(), tickets.end()); }
 };
+
+inline Channel channel(std::string id, ChannelKind kind, std::uint32_t order, bool archived = false)
+{
+    return Channel{std::move(id), "ws_a", "", "name", "", kind, order, archived};
+}
 
 } // namespace chat::media::testing
