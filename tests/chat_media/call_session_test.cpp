@@ -150,6 +150,36 @@ TEST(CallPeers, ConnectsOtherParticipantsWithTicketsOnly)
     EXPECT_EQ(call.last_cue, CallCue::Left);
 }
 
+TEST(CallControls, ShareScreenStopsWithoutPermissionAndAsksOnlyInACall)
+{
+    FakeHost host;
+    CallSession call;
+    toggle_screen_share(call, host); // outside a call nothing happens
+    EXPECT_TRUE(host.capture_tokens.empty());
+
+    auto transport = std::make_unique<RecordingTransport>();
+    auto* recorder = transport.get();
+    call.media.media_transport = std::move(transport);
+    join_call(call, host, "c_voice");
+    host.allowed = false;
+    toggle_screen_share(call, host); // starting is gated
+    EXPECT_TRUE(host.capture_tokens.empty());
+    host.allowed = true;
+    toggle_screen_share(call, host);
+    EXPECT_EQ(host.capture_tokens, std::vector<std::string>{""}); // a fresh request: no restore token
+    EXPECT_FALSE(call.local_call.sharing); // until the desktop answers
+
+    call.local_call.sharing = true; // the desktop answered and the share runs
+    host.allowed = false;
+    host.dispatched.clear();
+    auto const changes = host.structure_changes;
+    toggle_screen_share(call, host);
+    EXPECT_FALSE(call.local_call.sharing);
+    EXPECT_EQ(recorder->unpublished, std::vector{MediaKind::ScreenShare});
+    EXPECT_EQ(host.sent<action::SetScreenShare>(), (std::vector{action::SetScreenShare{"c_voice", "u_me", false}}));
+    EXPECT_EQ(host.structure_changes, changes + 1);
+}
+
 TEST(CallUpkeep, LeavingResetsTheCounterAndNotice)
 {
     FakeHost host;

@@ -24,7 +24,7 @@ bool asks_permission(ChatControl const& control)
            std::holds_alternative<ComposerEmoji>(control) || std::holds_alternative<Attach>(control) ||
            std::holds_alternative<AttachPick>(control) || std::holds_alternative<StartCall>(control) ||
            std::holds_alternative<CallMute>(control) || std::holds_alternative<CallDeafen>(control) ||
-           std::holds_alternative<CallAudioOnly>(control) || std::holds_alternative<CallShareScreen>(control);
+           std::holds_alternative<CallAudioOnly>(control);
 }
 
 } // namespace
@@ -175,9 +175,12 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                 } else if constexpr (std::is_same_v<C, CallLeave>) {
                     AppCallHost host(*this, doc);
                     media::leave_call(call, host);
+                } else if constexpr (std::is_same_v<C, CallShareScreen>) {
+                    // Gated inside: stopping a share needs no permission.
+                    AppCallHost host(*this, doc);
+                    media::toggle_screen_share(call, host);
                 }
-                // Screen sharing waits for the screen-capture pipeline; MessageMenu
-                // and CallDragHandle act on other buttons only.
+                // MessageMenu and CallDragHandle act on other buttons only.
             },
             control);
     }

@@ -245,6 +245,25 @@ void toggle_expanded(CallSession& call, CallHost& host)
     host.structure_changed();
 }
 
+void toggle_screen_share(CallSession& call, CallHost& host)
+{
+    auto& local = call.local_call;
+    if (!local.active)
+        return;
+    if (local.sharing) {
+        local.sharing = false;
+        call.media.media_transport->unpublish(MediaKind::ScreenShare);
+        publish_screen_share(call, host);
+        host.structure_changed();
+        return;
+    }
+    if (!host.permitted() || !host.request_screen_capture(""))
+        return;
+    // A desktop that answered at once has already started the share.
+    if (local.sharing)
+        publish_screen_share(call, host);
+}
+
 void leave_call(CallSession& call, CallHost& host)
 {
     auto& local = call.local_call;

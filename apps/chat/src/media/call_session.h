@@ -94,6 +94,9 @@ void toggle_mute(CallSession& call, CallHost& host);
 void toggle_deafen(CallSession& call, CallHost& host);
 void toggle_audio_only(CallSession& call, CallHost& host);
 void toggle_expanded(CallSession& call, CallHost& host);
+// Only in a call: stops sharing at once (no permission needed), or asks the
+// desktop for a screen to share (gated); the share starts when it answers.
+void toggle_screen_share(CallSession& call, CallHost& host);
 void leave_call(CallSession& call, CallHost& host);
 
 // Once a frame: keeps peers connected, sends the microphone, plays what peers
