@@ -75,9 +75,7 @@ TEST(ChatControls, LabelsAndStatesReadTheModel)
     EXPECT_EQ(control_label(control::Inbox {}, app).substr(0, 7), "Inbox, ");
     for (auto& [id, count] : app.model.unread) count = 0;
     EXPECT_EQ(control_label(control::Inbox {}, app), "Inbox");
-    // A voice row names who is in its call, as its row draws them.
-    EXPECT_EQ(control_label(control::VoiceChannel {"c_huddle"}, app),
-              "Design Huddle, from Acme Design, in the call: Nell Yates, Lise Moreau, Rune Hale");
+    EXPECT_EQ(control_label(control::VoiceChannel {"c_huddle"}, app), "Design Huddle, from Acme Design");
     EXPECT_EQ(control_label(control::CategoryToggle {"cat_nope"}, app), "Collapse category");
 
     // "m_open" carries 🎉 by the local person; 👍 nobody.

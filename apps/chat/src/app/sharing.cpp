@@ -6,6 +6,7 @@
 #include "app/projection.h"
 #include "doc/presence.h"
 #include "doc/read.h"
+#include "doc/seed.h"
 #include "ui/launch/window_loop.h"
 #include "ui/presence/presence_ctx.h"
 #include "ui/sync/document_id.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <initializer_list>
 
 namespace chat {
 
@@ -45,13 +45,35 @@ bool write_line(std::filesystem::path const& path, std::string const& line)
     return !error;
 }
 
-bool keys_within(crdt::Document const& doc, char const* map, std::initializer_list<std::string_view> allowed)
+// Whether two objects hold the same values, whatever their history.
+bool same_content(crdt::Document const& a, crdt::ObjId const& in_a, crdt::Document const& b, crdt::ObjId const& in_b);
+
+bool same_value(crdt::Document const& a, crdt::Value const& x, crdt::Document const& b, crdt::Value const& y)
 {
-    auto object = doc::read_map(doc, crdt::Document::root(), map);
-    if (!object) return true;
-    auto keys = doc.keys(*object);
+    auto const* object_x = std::get_if<crdt::ObjectRef>(&x);
+    auto const* object_y = std::get_if<crdt::ObjectRef>(&y);
+    if (!object_x || !object_y) return !object_x && !object_y && std::get<crdt::ScalarValue>(x) == std::get<crdt::ScalarValue>(y);
+    return object_x->type == object_y->type && same_content(a, object_x->id, b, object_y->id);
+}
+
+bool same_content(crdt::Document const& a, crdt::ObjId const& in_a, crdt::Document const& b, crdt::ObjId const& in_b)
+{
+    auto const type = a.object_type(in_a);
+    if (type != b.object_type(in_b)) return false;
+    if (type == crdt::ObjType::Text) return a.text(in_a) == b.text(in_b);
+    if (type == crdt::ObjType::List) {
+        if (a.length(in_a) != b.length(in_b)) return false;
+        for (std::size_t i = 0; i < a.length(in_a); ++i) {
+            auto x = a.get(in_a, i), y = b.get(in_b, i);
+            if (!x || !y || !same_value(a, *x, b, *y)) return false;
+        }
+        return true;
+    }
+    auto const keys = a.keys(in_a);
+    if (keys != b.keys(in_b)) return false;
     return std::all_of(keys.begin(), keys.end(), [&](std::string const& key) {
-        return std::find(allowed.begin(), allowed.end(), key) != allowed.end();
+        auto x = a.get(in_a, key), y = b.get(in_b, key);
+        return x && y && same_value(a, *x, b, *y);
     });
 }
 
@@ -80,16 +102,25 @@ std::optional<std::string> local_document_url(std::filesystem::path const& data_
     return url;
 }
 
-bool holds_only_starter(crdt::Document const& doc)
+bool holds_only_starter(crdt::Document const& doc, LocalIdentity const& me)
 {
-    if (!keys_within(doc, "workspaces", {"ws_home"})) return false;
-    if (!keys_within(doc, "categories", {"cat_home_text", "cat_home_voice"})) return false;
-    if (!keys_within(doc, "channels", {"c_general", "c_lounge"})) return false;
-    auto messages = doc::read_map(doc, crdt::Document::root(), "messages");
-    if (!messages) return true;
-    for (auto const& channel : doc.keys(*messages))
-        if (auto list = doc::read_list(doc, *messages, channel); list && doc.length(*list) > 0) return false;
-    return true;
+    // What a fresh start writes; the local person's own record (presence,
+    // colour) is the one thing that may differ.
+    auto const root = crdt::Document::root();
+    if (doc.keys(root).empty()) return true;
+    crdt::Document starter;
+    doc::seed_starter(starter, me.id, me.name, me.initials);
+    if (auto users = doc::read_map(doc, root, "users")) {
+        auto const ids = doc.keys(*users);
+        if (ids.size() > 1 || (ids.size() == 1 && ids[0] != me.id)) return false;
+    }
+    auto const keys = doc.keys(root);
+    if (keys != starter.keys(root)) return false;
+    return std::all_of(keys.begin(), keys.end(), [&](std::string const& key) {
+        if (key == "users") return true;
+        auto mine = doc.get(root, key), fresh = starter.get(root, key);
+        return mine && fresh && same_value(doc, *mine, starter, *fresh);
+    });
 }
 
 std::optional<orvo_ui::sync::SyncOptions> sharing_options(orvo_ui::persist::DocumentFile& file)
@@ -112,7 +143,7 @@ std::optional<orvo_ui::sync::SyncOptions> sharing_options(orvo_ui::persist::Docu
         } else if (*wanted != options.document) {
             auto& doc = file.document();
             if (!doc.heads().empty()) {
-                bool keep = !holds_only_starter(doc);
+                bool keep = !holds_only_starter(doc, identity_from_environment(dir));
                 auto aside = file.start_over(keep ? std::optional<std::string>(".replaced-") : std::nullopt);
                 if (!aside) {
                     spdlog::error("cannot join {}: {}", join, aside.error());

@@ -19,6 +19,8 @@ class Document;
 
 namespace chat {
 
+struct LocalIdentity;
+
 inline constexpr char const* DOCUMENT_URL_FILE = "document-url";
 
 // ORVO_CHAT_SYNC_URL (ws:// or wss://); nothing when unset or empty.
@@ -33,14 +35,14 @@ std::optional<std::string> local_document_url(std::filesystem::path const& data_
 // "workspace.automerge.replaced-<UTC time>" unless it holds only the starter).
 std::optional<orvo_ui::sync::SyncOptions> sharing_options(orvo_ui::persist::DocumentFile& file);
 
-// The document has nothing but the untouched starter content (or nothing at all).
-bool holds_only_starter(crdt::Document const& doc);
+// The document holds exactly what a fresh start writes for `me` (the person's
+// own record aside), or nothing at all: anything else is someone's work.
+bool holds_only_starter(crdt::Document const& doc, LocalIdentity const& me);
 
 // "Synced", "Syncing…", "Offline — changes stay on this device", "Not syncing".
 std::string sync_status_text(orvo_ui::sync::SyncStatus status);
 
 struct Model;
-struct LocalIdentity;
 
 // The local person and the people whose presence is live, as the framework's presence context.
 orvo_ui::presence::PresenceCtx presence_context(orvo_ui::sync::RepoClient const& client,
