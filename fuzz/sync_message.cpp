@@ -63,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         crdt::SyncState state;
         if (spoken)
             (void)crdt::generate_sync_message(*doc, state);
-        auto const heads = doc->heads();
         auto const before = state;
         if (!crdt::receive_sync_message(*doc, state, input)) {
-            if (doc->heads() != heads || !same_state(state, before))
-                abort_with("a refused message changed the document or the state");
+            // Good changes before a refused one may stay; the state must not move.
+            if (!same_state(state, before))
+                abort_with("a refused message changed the sync state");
+            if (!crdt::Document::load(doc->save()))
+                abort_with("a refused message left a document that does not reload");
             continue;
         }
         (void)crdt::generate_sync_message(*doc, state);

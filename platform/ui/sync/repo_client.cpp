@@ -59,6 +59,7 @@ RepoClient::~RepoClient()
 {
     if (m_reconnect_source) g_source_remove(m_reconnect_source);
     if (m_presence_source) g_source_remove(m_presence_source);
+    if (m_request_source) g_source_remove(m_request_source);
     if (g_active == this) g_active = nullptr;
 }
 
@@ -94,7 +95,6 @@ void RepoClient::on_message(std::span<std::uint8_t const> bytes)
         if (message.selected_protocol_version != "1")
             return fail("the server speaks protocol version \"" + message.selected_protocol_version + "\"");
         m_server_peer = message.sender_id;
-        m_backoff = std::chrono::milliseconds(1000);
         log()->info("connected as {} to {}", m_peer_id, m_server_peer);
         send_sync();
         send_presence();
@@ -104,6 +104,9 @@ void RepoClient::on_message(std::span<std::uint8_t const> bytes)
         if (message.document_id != to_base58check(m_options.document)) break; // not ours: nothing to say
         auto received = crdt::receive_sync_message(m_document, m_sync_state, message.data);
         if (!received) return fail("the server sent a bad sync message: " + received.error());
+        // Only a server that syncs earns a quick reconnect: one that greets and
+        // then misbehaves keeps backing off.
+        m_backoff = std::chrono::milliseconds(1000);
         if (m_joining && !m_document.heads().empty()) {
             m_joining = false;
             log()->info("the shared document arrived");
@@ -113,10 +116,16 @@ void RepoClient::on_message(std::span<std::uint8_t const> bytes)
         break;
     }
     case RepoMessageType::DocUnavailable:
-        if (message.document_id == to_base58check(m_options.document))
-            log()->warn("the server does not have document {} yet", message.document_id);
+        if (message.document_id != to_base58check(m_options.document)) break;
+        log()->warn("the server does not have document {} yet", message.document_id);
+        // Someone holding it may connect later: ask again after a while.
+        if (m_joining && !m_request_source)
+            m_request_source = g_timeout_add_seconds(guint(request_retry.count()), &RepoClient::on_request_timer, this);
         break;
     case RepoMessageType::Ephemeral: {
+        if (message.document_id != to_base58check(m_options.document)) break;
+        // A server cannot grow the table without bound: newcomers wait for room.
+        if (!m_presence.contains(message.sender_id) && m_presence.size() >= max_peers) break;
         auto payload = decode_cbor(message.data);
         if (!payload || !payload->is_object()) break;
         auto presence = payload->find("presence");
@@ -167,7 +176,7 @@ void RepoClient::schedule_reconnect()
     if (m_reconnect_source || m_stopped) return;
     // Up to a quarter more, so clients cut off together do not return together.
     auto jitter = std::uniform_int_distribution<long>(0, m_backoff.count() / 4)(m_random);
-    auto delay = m_backoff + std::chrono::milliseconds(jitter);
+    auto delay = std::min(m_backoff + std::chrono::milliseconds(jitter), max_backoff);
     m_backoff = std::min(m_backoff * 2, max_backoff);
     m_reconnect_source = g_timeout_add(guint(delay.count()), &RepoClient::on_reconnect_timer, this);
 }
@@ -180,10 +189,25 @@ int RepoClient::on_reconnect_timer(void* self_pointer)
     return G_SOURCE_REMOVE;
 }
 
+int RepoClient::on_request_timer(void* self_pointer)
+{
+    auto* self = static_cast<RepoClient*>(self_pointer);
+    self->m_request_source = 0;
+    if (self->m_joining && !self->m_server_peer.empty()) {
+        // A fresh state: the last request is still counted as in flight.
+        self->m_sync_state = {};
+        self->send_sync();
+    }
+    return G_SOURCE_REMOVE;
+}
+
 int RepoClient::on_presence_timer(void* self_pointer)
 {
     auto* self = static_cast<RepoClient*>(self_pointer);
     self->send_presence();
+    // Those not heard from for long are forgotten, not just hidden.
+    auto const now = Clock::now();
+    std::erase_if(self->m_presence, [&](auto const& entry) { return now - entry.second.heard > presence_lifetime; });
     // Someone's presence may have just lapsed.
     self->notify();
     return G_SOURCE_CONTINUE;

@@ -53,6 +53,9 @@ public:
     static constexpr std::size_t max_message_bytes = 64u << 20;
     static constexpr auto presence_interval = std::chrono::seconds(10);
     static constexpr auto presence_lifetime = std::chrono::seconds(30);
+    // While joining, a server without the document is asked again this often.
+    static constexpr auto request_retry = std::chrono::seconds(5);
+    static constexpr std::size_t max_peers = 1024;
 
     RepoClient(crdt::Document& document, SyncOptions options);
     ~RepoClient();
@@ -97,6 +100,7 @@ private:
 
     static int on_reconnect_timer(void* self);
     static int on_presence_timer(void* self);
+    static int on_request_timer(void* self);
 
     crdt::Document& m_document;
     SyncOptions m_options;
@@ -112,6 +116,7 @@ private:
     std::chrono::milliseconds m_backoff{1000};
     unsigned m_reconnect_source = 0;
     unsigned m_presence_source = 0;
+    unsigned m_request_source = 0;
     std::uint64_t m_ephemeral_count = 0;
     std::optional<nlohmann::json> m_local_presence;
     std::optional<nlohmann::json> m_sent_presence;

@@ -7,7 +7,8 @@
 namespace orvo_ui::sync {
 
 namespace {
-// A silent peer is noticed within a few intervals, not at the next TCP timeout.
+// Pings keep idle connections alive through proxies and NAT; a peer that
+// vanished without a word is noticed only when TCP gives up on a send.
 constexpr guint keepalive_seconds = 10;
 }
 
