@@ -51,6 +51,15 @@ TEST(ChatAppCall, AVoiceRowJoinsAndLeaveRemovesTheLocalUser)
     EXPECT_EQ(s.me_in("c_lounge"), nullptr);
 }
 
+TEST(ChatAppCall, AVoiceChannelActivatedAsAChannelJoinsItsCall)
+{
+    StarterApp s;
+    s.app.activate(control::Channel{"c_lounge"}, s.doc);
+    ASSERT_TRUE(s.app.call.local_call.active);
+    EXPECT_EQ(s.app.call.local_call.channel, "c_lounge");
+    EXPECT_NE(s.me_in("c_lounge"), nullptr);
+}
+
 TEST(ChatAppCall, CallControlsRespectThePermissionGate)
 {
     StarterApp s;

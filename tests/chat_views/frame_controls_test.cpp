@@ -91,6 +91,21 @@ TEST(ChatControls, LabelsAndStatesReadTheModel)
     EXPECT_EQ(access_role(control_role(control::Inbox {})), orvo_ui::AccessRole::Tab);
     EXPECT_EQ(access_role(control_role(control::CallMute {})), orvo_ui::AccessRole::ToggleButton);
     EXPECT_EQ(access_role(control_role(control::FocusMain {})), orvo_ui::AccessRole::TextInput);
+
+    // Call controls show the user's own choices, in a call or not; sharing and
+    // the expanded view only exist in a call.
+    auto& call = app.call.local_call;
+    call = {};
+    call.muted = call.audio_only = call.participants_open = call.sharing = call.expanded = true;
+    EXPECT_TRUE(control_states(control::CallMute {}, app).checked);
+    EXPECT_FALSE(control_states(control::CallDeafen {}, app).checked);
+    EXPECT_TRUE(control_states(control::CallAudioOnly {}, app).checked);
+    EXPECT_TRUE(control_states(control::CallParticipantsToggle {}, app).checked);
+    EXPECT_FALSE(control_states(control::CallShareScreen {}, app).checked);
+    EXPECT_FALSE(control_states(control::CallExpand {}, app).expanded);
+    call.active = true;
+    EXPECT_TRUE(control_states(control::CallShareScreen {}, app).checked);
+    EXPECT_TRUE(control_states(control::CallExpand {}, app).expanded);
 }
 
 TEST(ChatControls, HitTestPrefersTheLastPushedRegion)

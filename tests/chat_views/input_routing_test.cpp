@@ -90,6 +90,10 @@ TEST(InputRouting, EscapeChainClosesOneThingAtATime)
     d.key(Key::Escape);
     EXPECT_FALSE(d.app->attach_panel_open);
     EXPECT_EQ(d.app->open_thread, "m_concept") << "only the picker closed";
+    d.app->call.local_call.active = d.app->call.local_call.expanded = true;
+    d.key(Key::Escape);
+    EXPECT_FALSE(d.app->call.local_call.expanded);
+    EXPECT_EQ(d.app->open_thread, "m_concept") << "only the stage went back to its card";
     d.key(Key::Escape);
     EXPECT_FALSE(d.app->open_thread);
 

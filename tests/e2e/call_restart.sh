@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # A call the user did not leave survives closing the window: the app keeps its
 # continuation in "call-continuation" and the next start is in the call again.
-# The sidebar's call controls show the document, which still lists the user
-# either way; muting proves the call is live, since only a live call publishes
-# the new state into the document.
+# Muting after the restart proves it: the kept continuation follows the mute
+# only while the call is live.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 

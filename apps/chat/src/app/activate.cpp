@@ -74,7 +74,12 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                     }
                 } else if constexpr (std::is_same_v<C, control::Channel>) {
                     auto const* channel = model.channel(c.channel);
-                    if (!channel || channel->kind == ChannelKind::Voice) return; // voice rows join calls
+                    if (!channel) return;
+                    if (channel->kind == ChannelKind::Voice) { // a voice channel is a call to join
+                        AppCallHost host(*this, doc);
+                        media::join_call(call, host, channel->id);
+                        return;
+                    }
                     open_conversation(channel->workspace, channel->id);
                     if (narrow) left_flap.override_ = FlapOverride::Closed;
                     refresh(doc);
@@ -204,6 +209,7 @@ void ChatApp::run_escape_chain()
     else if (context_menu) context_menu.reset();
     else if (emoji_picker.open) emoji_picker = EmojiPicker {};
     else if (edit_history.msg) edit_history = EditHistoryPopup {};
+    else if (call.local_call.active && call.local_call.expanded) call.local_call.expanded = false; // back to its card
     else if (open_thread) {
         open_thread.reset();
         thread_composer_focused = false;

@@ -93,16 +93,6 @@ std::string channel_label(ChatApp const& app, std::string_view id)
     std::string label = channel->name;
     if (auto const* ws = app.model.workspace(channel->workspace)) label += ", from " + ws->name;
     if (auto unread = app.model.unread_count(id); unread > 0) label += ", " + std::to_string(unread) + " unread";
-    // Who is in a voice channel's call is drawn under its row; say it too.
-    for (auto const& entry : app.model.voice_participants) {
-        if (entry.channel != id || entry.participants.empty()) continue;
-        label += ", in the call:";
-        char const* separator = " ";
-        for (auto const& participant : entry.participants) {
-            label += separator + display_name(app.local_identity, app.model.workspace_people, participant.user);
-            separator = ", ";
-        }
-    }
     return label;
 }
 
@@ -247,7 +237,7 @@ orvo_ui::AccessStates control_states(ChatControl const& control, ChatApp const& 
     using namespace control;
     orvo_ui::AccessStates states;
     states.focusable = has_synthetic_node(control);
-    auto voice = views::local_voice(app);
+    auto const& call = app.call.local_call;
     std::visit(
         Overloaded {
             [&](Inbox const&) { states.selected = app.inbox_open; },
@@ -258,10 +248,13 @@ orvo_ui::AccessStates control_states(ChatControl const& control, ChatApp const& 
                 states.expanded = states.checked = !(category && category->collapsed);
             },
             [&](Reaction const& c) { states.checked = local_reacted(app, c); },
-            [&](CallMute const&) { states.checked = voice && voice->me.muted; },
-            [&](CallDeafen const&) { states.checked = voice && voice->me.deafened; },
-            [&](CallAudioOnly const&) { states.checked = voice && voice->me.audio_only; },
-            [&](CallShareScreen const&) { states.checked = voice && voice->me.sharing; },
+            // The user's own choices, which stand between calls too.
+            [&](CallParticipantsToggle const&) { states.checked = call.participants_open; },
+            [&](CallMute const&) { states.checked = call.muted; },
+            [&](CallDeafen const&) { states.checked = call.deafened; },
+            [&](CallAudioOnly const&) { states.checked = call.audio_only; },
+            [&](CallShareScreen const&) { states.checked = call.active && call.sharing; },
+            [&](CallExpand const&) { states.expanded = call.active && call.expanded; },
             [](auto const&) {},
         },
         control);
