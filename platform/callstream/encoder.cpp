@@ -124,6 +124,12 @@ base::Result<VideoEncoder> VideoEncoder::create(CodecId codec, std::uint32_t wid
                                                        std::move(packet), std::move(*converter)}));
 }
 
+bool VideoEncoder::available(CodecId codec)
+{
+    return codec_from_number(static_cast<std::uint32_t>(codec)) &&
+           avcodec_find_encoder_by_name(ffmpeg::encoder_profile(codec).encoder_name);
+}
+
 VideoEncoder::VideoEncoder(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 VideoEncoder::VideoEncoder(VideoEncoder&&) noexcept = default;
 VideoEncoder& VideoEncoder::operator=(VideoEncoder&&) noexcept = default;

@@ -34,6 +34,9 @@ public:
     static base::Result<VideoEncoder> create(CodecId codec, std::uint32_t width, std::uint32_t height,
                                              std::uint32_t frame_rate);
 
+    // Whether this machine's FFmpeg has the encoder `create` would use.
+    static bool available(CodecId codec);
+
     VideoEncoder(VideoEncoder&&) noexcept;
     VideoEncoder& operator=(VideoEncoder&&) noexcept;
     ~VideoEncoder();

@@ -19,7 +19,7 @@ constexpr Option hevc_options[] = {
     {"tune", "zerolatency"},
     {"profile", "main10"},
     {"forced-idr", "1"},
-    {"x265-params", "scenecut=0:open-gop=0:log-level=error"},
+    {"x265-params", "scenecut=0:open-gop=0:frame-threads=1:log-level=error"},
 };
 constexpr Option vp9_options[] = {
     {"deadline", "realtime"},
