@@ -34,8 +34,14 @@ std::vector<decoder::DecodedFrame> VideoStreamReceiver::push(std::span<std::uint
     auto frame = stream::SurfaceFrame::decode(bytes);
     if (!frame || !accepts(*frame))
         return frames;
-    if (auto decoded = m_decoder->decode(frame->unit))
-        frames.push_back(std::move(*decoded));
+    auto decoded = m_decoder->decode(frame->unit);
+    if (!decoded) {
+        // The coder's units each give their picture at once; one that gives
+        // none is damaged, and the frames after it would predict from it.
+        m_last_frame_number.reset();
+        return frames;
+    }
+    frames.push_back(std::move(*decoded));
     return frames;
 }
 

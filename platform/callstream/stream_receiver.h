@@ -2,8 +2,9 @@
 
 // The receiving end of a video stream: surface-frame bytes in, decoded RGBA
 // frames out. A new decoder is made whenever the codec, size or stream id
-// changes; after that, and after a gap in the frame numbers, delta frames are
-// dropped until a key frame arrives. Malformed input is ignored.
+// changes; after that, after a gap in the frame numbers and after a unit that
+// does not decode, delta frames are dropped until a key frame arrives.
+// Malformed input is ignored.
 
 #include "callstream/decoder.h"
 #include "callstream/surface_frame.h"

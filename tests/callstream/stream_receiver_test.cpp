@@ -75,6 +75,16 @@ TEST_F(Receiver, ALostFrameStopsDecodingUntilTheNextKeyFrame)
     play("lost frame", pushes);
 }
 
+TEST_F(Receiver, AUnitThatDoesNotDecodeStopsDecodingUntilTheNextKeyFrame)
+{
+    auto damaged = *SurfaceFrame::decode(main[2]);
+    damaged.unit.assign(200, 0x5a);
+    std::vector<Push> pushes = {frame(0), frame(1), {*damaged.encode(), std::nullopt}};
+    frames(pushes, 3, 40, false);
+    frames(pushes, 40, 42, true);
+    play("damaged unit", pushes);
+}
+
 TEST_F(Receiver, IgnoresMalformedBytesWithoutLosingItsPlace)
 {
     Bytes const truncated(main[2].begin(), main[2].end() - 1);
