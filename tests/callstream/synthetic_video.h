@@ -19,12 +19,13 @@ struct Rgb {
 // modulo the picture's size, and its side is a quarter of the height.
 inline constexpr Rgb square_colour {220, 40, 60};
 
-std::vector<std::uint8_t> moving_picture(std::uint32_t width, std::uint32_t height, std::uint32_t frame);
-// The square's centre in frame `frame`.
 struct Point {
     std::uint32_t x;
     std::uint32_t y;
 };
+
+std::vector<std::uint8_t> moving_picture(std::uint32_t width, std::uint32_t height, std::uint32_t frame);
+// The square's centre in frame `frame`.
 Point square_centre(std::uint32_t width, std::uint32_t height, std::uint32_t frame);
 
 // Peak signal-to-noise ratio over the R, G and B of two same-sized RGBA
