@@ -7,7 +7,7 @@ set -e
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-targets="load_document apply_changes image_size sync_message frame_reader media_packet ticket"
+targets="load_document apply_changes image_size sync_message frame_reader media_packet ticket callstream"
 "$root/fuzz/build.sh" $(for t in $targets; do echo "fuzz_$t"; done)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
