@@ -56,6 +56,9 @@ def first_sync(a11y, start_ns):
 def latency(window, a11y, count):
     delays = []
     for i in range(int(count)):
+        # People do not send a message every 200 ms; the server batches its
+        # relays at 10 Hz, so a faster cadence would measure its batching.
+        time.sleep(0.3)
         text = f"latency probe {i:03d}"
         subprocess.run(["xdotool", "type", "--window", window, "--delay", "1", text], check=True)
         time.sleep(0.05)
