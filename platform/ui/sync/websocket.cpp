@@ -72,6 +72,12 @@ void WebSocket::on_message(SoupWebsocketConnection*, int type, void* bytes, void
     }
     gsize size = 0;
     auto const* data = static_cast<std::uint8_t const*>(g_bytes_get_data(static_cast<GBytes*>(bytes), &size));
+    // libsoup limits each frame; a message sent in many frames is checked whole here.
+    if (size > self->m_max_message_bytes) {
+        self->close();
+        if (self->m_handlers.closed) self->m_handlers.closed("the server sent a message over the size limit", true);
+        return;
+    }
     if (self->m_handlers.message) self->m_handlers.message(std::span(data, size));
 }
 
