@@ -38,9 +38,15 @@ handle.change((doc) => {
   });
 });
 
+// While it works the agent is present, as the windows are: an ephemeral message
+// the server relays to everyone on the document.
+const presence = (status) => handle.broadcast({ presence: { user: agent, name: "Summary agent", status } });
+presence("online");
+
 const message = (doc) => doc.messages.c_general.find((m) => String(m.id) === id);
 for (const [i, label] of steps.entries()) {
   await new Promise((r) => setTimeout(r, 1000));
+  presence("online");
   handle.change((doc) => {
     const work = message(doc).work;
     work.trace[`step-${i}`] = { present: true, sequence: i, resource: new S("chat.channel:c_general"),
@@ -51,5 +57,6 @@ for (const [i, label] of steps.entries()) {
   });
   console.log(`step ${i + 1}/${steps.length}: ${label}`);
 }
+presence("offline");
 await new Promise((r) => setTimeout(r, 1000)); // let the last change reach the server
 process.exit(0);

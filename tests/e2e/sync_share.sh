@@ -24,6 +24,9 @@ node "$here/sync_client.mjs" "ws://127.0.0.1:$PORT" "$url" wait "hello from alic
 
 say "$bob_WIN" "$bob_A11Y" "hello from bob"
 wait_label "$alice_A11Y" message: "hello from bob"
+# Both have written here now, and each hears the other's presence.
+wait_label "$alice_A11Y" people-online "2 people online"
+wait_label "$bob_A11Y" people-online "2 people online"
 node "$here/sync_client.mjs" "ws://127.0.0.1:$PORT" "$url" post "hello from javascript"
 wait_label "$alice_A11Y" message: "hello from javascript"
 wait_label "$bob_A11Y" message: "hello from javascript"
@@ -68,7 +71,12 @@ start_server "$PORT"
 wait_label "$bob_A11Y" message: "written offline"
 wait_label "$alice_A11Y" sync-status Synced
 
-for name in alice bob carol; do
+# A window that closes says so: the others stop counting it at once.
+"$CLOSE_WINDOW" "$carol_WIN"
+APP_PID=$carol_PID
+expect_exit 0
+wait_label "$alice_A11Y" people-online "2 "
+for name in alice bob; do
     win=${name}_WIN pid=${name}_PID
     "$CLOSE_WINDOW" "${!win}"
     APP_PID=${!pid}

@@ -5,6 +5,7 @@
 
 #include "actions/text.h"
 #include "app/views/body_text.h"
+#include "app/views/sidebar.h"
 #include "crdt/document.h"
 #include "model/structure.h"
 
@@ -73,6 +74,15 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         if (!text::trim_white_space(channel->topic).empty()) heading.description = channel->topic;
         heading.rect = conversation_header;
         children.push_back(std::move(heading));
+    }
+
+    if (sharing.presence_rect) {
+        orvo_ui::AccessNode pill;
+        pill.id = "people-online";
+        pill.role = orvo_ui::AccessRole::StaticText;
+        pill.label = views::presence_pill_text(model.workspace_people);
+        pill.rect = *sharing.presence_rect;
+        children.push_back(std::move(pill));
     }
 
     if (interactive) {

@@ -182,8 +182,14 @@ orvo_ui::presence::PresenceCtx presence_context(orvo_ui::sync::RepoClient const&
                                                orvo_ui::sync::RepoClient::Clock::time_point now)
 {
     orvo_ui::presence::PresenceCtx context;
-    if (auto const& self = client.local_presence()) context.set_self((*self)["user"], (*self)["name"]);
-    for (auto const& person : client.live_presence(now)) context.set_person(person.user, person.name);
+    std::string me;
+    if (auto const& self = client.local_presence()) {
+        me = (*self)["user"];
+        context.set_self(me, (*self)["name"]);
+    }
+    // Nobody else speaks for the local person, whatever a peer claims.
+    for (auto const& person : client.live_presence(now))
+        if (person.user != me) context.set_person(person.user, person.name);
     return context;
 }
 

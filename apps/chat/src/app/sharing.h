@@ -53,6 +53,7 @@ struct SharingState {
     orvo_ui::sync::SyncStatus status = orvo_ui::sync::SyncStatus::NotSyncing;
     bool joining = false;
     orvo_ui::Rect status_rect; // where the last draw put the status line
+    std::optional<orvo_ui::Rect> presence_rect; // the "people online" pill, when the last draw showed it
     // One line about the last sharing request ("That is not a Chat invite link"), shown for a while.
     std::optional<std::string> notice;
     std::chrono::steady_clock::time_point notice_until;

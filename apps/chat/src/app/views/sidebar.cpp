@@ -269,6 +269,7 @@ double draw_workspace_title(ChatApp& app, orvo_ui::Painter& painter, Rect const&
         text_middle(painter, title, left, top + 26, title_style);
 
     double list_top = top + 52;
+    app.sharing.presence_rect.reset();
     bool others = std::any_of(app.model.workspace_people.begin(), app.model.workspace_people.end(),
                               [&](Person const& p) { return !app.local_identity.is_local(p.id); });
     if (!others) return list_top;
@@ -279,6 +280,7 @@ double draw_workspace_title(ChatApp& app, orvo_ui::Painter& painter, Rect const&
     bool beside = right - (left + title_width) >= 72;
     Rect pill = beside ? Rect {right - pill_width, top + 26 - pill_height / 2, pill_width, pill_height}
                        : Rect {left, list_top - 8, pill_width, pill_height};
+    app.sharing.presence_rect = pill;
     painter.fill_rounded(pill, pill_height / 2, theme.card);
     painter.disc({pill.left() + 10, pill.center().y}, 3.5, theme.online);
     text_middle(painter, text, pill.left() + 18, pill.center().y, pill_style);
