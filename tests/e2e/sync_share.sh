@@ -32,9 +32,13 @@ wait_label "$alice_A11Y" message: "hello from javascript"
 wait_label "$bob_A11Y" message: "hello from javascript"
 
 # The example agent works beside the windows; its steps land in both.
-node "$here/../../examples/agent.mjs" "ws://127.0.0.1:$PORT" "$url" >"$work/agent.log" 2>&1 || { cat "$work/agent.log"; fail "the agent failed"; }
+node "$here/../../examples/agent.mjs" "ws://127.0.0.1:$PORT" "$url" >"$work/agent.log" 2>&1 &
+agent=$!
 wait_label "$alice_A11Y" message: "Summarising today"
 wait_label "$bob_A11Y" message: "Summarising today"
+# While it works the agent is present too.
+wait_label "$alice_A11Y" people-online "3 collaborators online"
+wait "$agent" || { cat "$work/agent.log"; fail "the agent failed"; }
 
 # Carol joins from her window with the invite link; what she wrote alone is set aside.
 start_window carol
