@@ -1,6 +1,7 @@
 #include "media/video_capture.h"
 
 #include "media/gst_launch.h"
+#include "ui/launch/window_loop.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -14,6 +15,18 @@ std::string camera_pipeline(std::uint32_t width, std::uint32_t height)
     return "autovideosrc ! videoconvert ! videoscale ! video/x-raw,format=RGBA,width=" + std::to_string(width) +
            ",height=" + std::to_string(height) + " ! appsink name=sink sync=false max-buffers=2 drop=true";
 }
+
+namespace {
+
+// Frames are taken once per frame of the window; an idle window would
+// otherwise sleep through them, so each one that arrives wakes it.
+GstFlowReturn wake_for_frame(GstAppSink*, gpointer)
+{
+    orvo_ui::launch::wake_frame_loop();
+    return GST_FLOW_OK;
+}
+
+} // namespace
 
 std::optional<VideoCapture> VideoCapture::start_camera(std::uint32_t width, std::uint32_t height)
 {
@@ -30,6 +43,9 @@ std::optional<VideoCapture> VideoCapture::start(std::string const& description, 
         gst_object_unref(pipeline);
         return std::nullopt;
     }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = wake_for_frame;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, nullptr, nullptr);
     VideoCapture capture(pipeline, GST_APP_SINK(sink), width, height);
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return std::nullopt;
     return capture;
