@@ -123,32 +123,30 @@ TEST_P(CameraSend, EachCodecSendsItsPacketKindNumberedAndStamped)
 {
     auto [codec, kind] = GetParam();
     if (!VideoEncoder::available(codec)) GTEST_SKIP() << "no " << orvo_callstream::codec_name(codec) << " encoder here";
-    {
-        CameraCall camera({codec});
-        ASSERT_TRUE(camera.run_until_sent(3));
-        ASSERT_TRUE(camera.call.video.camera_encoder);
-        EXPECT_EQ(camera.call.video.camera_encoder->codec(), codec);
-        EXPECT_TRUE(camera.call.video.self_view.has_picture());
+    CameraCall camera({codec});
+    ASSERT_TRUE(camera.run_until_sent(3));
+    ASSERT_TRUE(camera.call.video.camera_encoder);
+    EXPECT_EQ(camera.call.video.camera_encoder->codec(), codec);
+    EXPECT_TRUE(camera.call.video.self_view.has_picture());
 
-        auto const& sent = camera.wire->sent;
-        for (std::size_t i = 0; i < sent.size(); ++i) {
-            EXPECT_EQ(sent[i].kind, kind);
-            EXPECT_EQ(sent[i].sender, "u_me");
-            EXPECT_EQ(sent[i].sequence, i);
-            EXPECT_EQ(sent[i].timestamp, packet_timestamp(i, 33));
-            if (kind != MediaKind::CameraFrame) continue;
-            auto surface = SurfaceFrame::decode(sent[i].payload);
-            ASSERT_TRUE(surface) << surface.error();
-            EXPECT_EQ(surface->frame_number, i);
-            EXPECT_EQ(surface->stream_id, 1u);
-            EXPECT_EQ(surface->codec, codec);
-            EXPECT_EQ(surface->width, 640u);
-            EXPECT_EQ(surface->height, 480u);
-            EXPECT_EQ(surface->key_frame, i == 0);
-        }
-        // Only the surface-frame path counts frames.
-        EXPECT_EQ(camera.call.video.camera_frame_counter, kind == MediaKind::CameraFrame ? sent.size() : 0u);
+    auto const& sent = camera.wire->sent;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].kind, kind);
+        EXPECT_EQ(sent[i].sender, "u_me");
+        EXPECT_EQ(sent[i].sequence, i);
+        EXPECT_EQ(sent[i].timestamp, packet_timestamp(i, 33));
+        if (kind != MediaKind::CameraFrame) continue;
+        auto surface = SurfaceFrame::decode(sent[i].payload);
+        ASSERT_TRUE(surface) << surface.error();
+        EXPECT_EQ(surface->frame_number, i);
+        EXPECT_EQ(surface->stream_id, 1u);
+        EXPECT_EQ(surface->codec, codec);
+        EXPECT_EQ(surface->width, 640u);
+        EXPECT_EQ(surface->height, 480u);
+        EXPECT_EQ(surface->key_frame, i == 0);
     }
+    // Only the surface-frame path counts frames.
+    EXPECT_EQ(camera.call.video.camera_frame_counter, kind == MediaKind::CameraFrame ? sent.size() : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CameraSend,
@@ -232,43 +230,41 @@ TEST_P(VideoReceive, APeersVideoBecomesTheirLatestPictureAndLeavingClearsItAll)
 {
     auto [codec, kind] = GetParam();
     if (!VideoEncoder::available(codec)) GTEST_SKIP() << "no " << orvo_callstream::codec_name(codec) << " encoder here";
-    {
-        CameraCall camera({CodecId::H264});
-        auto& video = camera.call.video;
-        auto const& pictures = kind == MediaKind::ScreenShare ? video.screen_frames : video.camera_frames;
-        auto const& other = kind == MediaKind::ScreenShare ? video.camera_frames : video.screen_frames;
+    CameraCall camera({CodecId::H264});
+    auto& video = camera.call.video;
+    auto const& pictures = kind == MediaKind::ScreenShare ? video.screen_frames : video.camera_frames;
+    auto const& other = kind == MediaKind::ScreenShare ? video.camera_frames : video.screen_frames;
 
-        std::uint64_t frame_number = 0;
-        std::uint64_t sequence = 0;
-        std::vector<std::uint64_t> ids;
-        for (auto& unit : encoded_units(codec, 3)) {
-            auto payload = unit.bytes;
-            if (kind != MediaKind::CameraUnit)
-                payload = *SurfaceFrame{unit.bytes, frame_number++, 1, 64, 48, unit.key_frame, codec}.encode();
-            camera.wire->inbox = {MediaPacket{"u_peer", std::move(payload), {}, sequence++, kind}};
-            maintain_call(camera.call, camera.host);
-            auto const found = pictures.find("u_peer");
-            ASSERT_NE(found, pictures.end());
-            EXPECT_EQ(found->second.width, 64u);
-            EXPECT_EQ(found->second.height, 48u);
-            ASSERT_TRUE(found->second.rgba);
-            EXPECT_EQ(found->second.rgba->size(), 64u * 48 * 4);
-            ids.push_back(found->second.id);
-        }
-        ASSERT_EQ(ids.size(), 3u);
-        EXPECT_TRUE(ids[0] < ids[1] && ids[1] < ids[2]) << "each picture has a new id";
-        EXPECT_FALSE(other.contains("u_peer"));
-
-        ASSERT_TRUE(camera.run_until_sent(1)); // the own camera runs too
-        leave_call(camera.call, camera.host);
+    std::uint64_t frame_number = 0;
+    std::uint64_t sequence = 0;
+    std::vector<std::uint64_t> ids;
+    for (auto& unit : encoded_units(codec, 3)) {
+        auto payload = unit.bytes;
+        if (kind != MediaKind::CameraUnit)
+            payload = *SurfaceFrame{unit.bytes, frame_number++, 1, 64, 48, unit.key_frame, codec}.encode();
+        camera.wire->inbox = {MediaPacket{"u_peer", std::move(payload), {}, sequence++, kind}};
         maintain_call(camera.call, camera.host);
-        EXPECT_FALSE(video.camera);
-        EXPECT_FALSE(video.camera_encoder);
-        EXPECT_EQ(video.camera_frame_counter, 0u);
-        EXPECT_TRUE(video.decoders.empty() && video.camera_receivers.empty() && video.screen_receivers.empty());
-        EXPECT_TRUE(video.camera_frames.empty() && video.screen_frames.empty());
-        EXPECT_FALSE(video.self_view.has_picture());
+        auto const found = pictures.find("u_peer");
+        ASSERT_NE(found, pictures.end());
+        EXPECT_EQ(found->second.width, 64u);
+        EXPECT_EQ(found->second.height, 48u);
+        ASSERT_TRUE(found->second.rgba);
+        EXPECT_EQ(found->second.rgba->size(), 64u * 48 * 4);
+        ids.push_back(found->second.id);
     }
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_TRUE(ids[0] < ids[1] && ids[1] < ids[2]) << "each picture has a new id";
+    EXPECT_FALSE(other.contains("u_peer"));
+
+    ASSERT_TRUE(camera.run_until_sent(1)); // the own camera runs too
+    leave_call(camera.call, camera.host);
+    maintain_call(camera.call, camera.host);
+    EXPECT_FALSE(video.camera);
+    EXPECT_FALSE(video.camera_encoder);
+    EXPECT_EQ(video.camera_frame_counter, 0u);
+    EXPECT_TRUE(video.decoders.empty() && video.camera_receivers.empty() && video.screen_receivers.empty());
+    EXPECT_TRUE(video.camera_frames.empty() && video.screen_frames.empty());
+    EXPECT_FALSE(video.self_view.has_picture());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoReceive,
