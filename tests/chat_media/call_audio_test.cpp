@@ -52,6 +52,7 @@ TEST(CallAudio, TheMicrophoneGoesOutNumberedWhileUnmutedAndPeersArePlayed)
     auto transport = std::make_unique<RecordingTransport>();
     auto* wire = transport.get();
     call.media.media_transport = std::move(transport);
+    call.local_call.audio_only = true; // the microphone alone numbers the packets
     join_call(call, host, "c_voice");
 
     ASSERT_TRUE(frames_until([&] { maintain_call(call, host); }, [&] { return wire->sent.size() >= 5; }));
@@ -77,11 +78,10 @@ TEST(CallAudio, TheMicrophoneGoesOutNumberedWhileUnmutedAndPeersArePlayed)
                    MediaPacket{"u_me", speech, {}, 7, MediaKind::Microphone},
                    MediaPacket{"u_peer", {1, 2, 3}, {}, 1, MediaKind::CameraFrame},
                    MediaPacket{"u_peer", speech, {}, 2, MediaKind::Microphone}};
-    auto const others = maintain_call(call, host);
+    maintain_call(call, host);
     ASSERT_TRUE(call.audio.playback);
     EXPECT_EQ(call.audio.playback->next_pts_ms(), 40u);
-    ASSERT_EQ(others.size(), 1u);
-    EXPECT_EQ(others[0].kind, MediaKind::CameraFrame);
+    EXPECT_TRUE(call.video.camera_frames.empty()) << "three bytes are no picture";
 
     // Deafened, peers are not fed to the playback, which stays for the call.
     toggle_deafen(call, host);

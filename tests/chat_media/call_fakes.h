@@ -14,9 +14,10 @@
 
 namespace chat::media::testing {
 
-// GStreamer's test source and sink stand in for the microphone and speakers:
-// ranked first, they are what the pipelines' automatic elements pick.
-inline int const test_audio_devices = setenv("GST_PLUGIN_FEATURE_RANK", "audiotestsrc:MAX,fakeaudiosink:MAX", 1);
+// GStreamer's test sources and sink stand in for the microphone, camera and
+// speakers: ranked first, they are what the pipelines' automatic elements pick.
+inline int const test_devices =
+    setenv("GST_PLUGIN_FEATURE_RANK", "audiotestsrc:MAX,fakeaudiosink:MAX,videotestsrc:MAX", 1);
 
 // A recording host: what the call dispatched, with a participant list the
 // test controls, on a loopback transport.

@@ -184,6 +184,7 @@ TEST(CallUpkeep, LeavingResetsTheCounterAndNotice)
 {
     FakeHost host;
     CallSession call;
+    call.local_call.muted = call.local_call.audio_only = true; // nothing is sent while in the call
     join_call(call, host, "c_voice");
     call.media.media_sequence = 41;
     call.media.call_notice = "Microphone stopped: …";

@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Two windows, each in a D-Bus session of its own so calls may use the
 # network, share a workspace through the sync server and join "Lounge": media
-# goes both ways over the peer-to-peer transport, and each one's document lists
-# both in the call with network tickets.
+# goes both ways over the peer-to-peer transport, each one decodes the other's
+# camera, and each one's document lists both in the call with network tickets.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/sync_lib.sh"
-# GStreamer's test source and sink stand in for microphones and speakers.
-export GST_PLUGIN_FEATURE_RANK=audiotestsrc:MAX,fakeaudiosink:MAX
+# GStreamer's test sources and sink stand in for microphones, cameras and speakers.
+export GST_PLUGIN_FEATURE_RANK=audiotestsrc:MAX,fakeaudiosink:MAX,videotestsrc:MAX
 IN_DBUS_SESSION=1
 
-# Waits until LOG says that media from someone arrived.
-wait_heard() {
-    local log=$1
+# Waits until LOG has a line matching PATTERN; WHAT says what was missing.
+wait_logged() {
+    local log=$1 pattern=$2 what=$3
     for _ in $(seq 1 200); do
-        grep -q "call: media from .* arrived" "$log" && return 0
+        grep -q "$pattern" "$log" && return 0
         sleep 0.1
     done
-    cat "$log" >&2; fail "no media arrived in $log"
+    cat "$log" >&2; fail "$what in $log"
 }
 
 start_server 0
@@ -33,8 +33,10 @@ for name in alice bob; do
     bring_forward "${!win}"
     click_node "${!win}" chat.voice-channel:c_lounge
 done
-wait_heard "$work/alice.log"
-wait_heard "$work/bob.log"
+for name in alice bob; do
+    wait_logged "$work/$name.log" "call: media from .* arrived" "no media arrived"
+    wait_logged "$work/$name.log" "call: camera from .* decoded" "no camera decoded"
+done
 
 for name in alice bob; do
     win=${name}_WIN pid=${name}_PID

@@ -1,6 +1,6 @@
 #include "media/audio_pipeline.h"
 
-#include "media/gst_init.h"
+#include "media/gst_launch.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -15,43 +15,6 @@ char const* const microphone_pipeline = "autoaudiosrc ! audioconvert ! audioresa
                                         "appsink name=sink sync=false max-buffers=8 drop=true";
 char const* const playback_pipeline = "appsrc name=src is-live=true format=time ! opusdec ! audioconvert ! "
                                       "audioresample ! autoaudiosink";
-
-namespace {
-
-// A launched description that is a whole pipeline, or nothing.
-GstElement* launch_pipeline(char const* description)
-{
-    if (!gstreamer_ready()) return nullptr;
-    GError* error = nullptr;
-    GstElement* element = gst_parse_launch(description, &error);
-    g_clear_error(&error);
-    if (element && !GST_IS_BIN(element)) {
-        gst_object_unref(element);
-        return nullptr;
-    }
-    return element;
-}
-
-// The element called `name` if it has the type asked for (a new reference).
-GstElement* child_of_type(GstElement* pipeline, char const* name, GType type)
-{
-    GstElement* child = gst_bin_get_by_name(GST_BIN(pipeline), name);
-    if (child && !G_TYPE_CHECK_INSTANCE_TYPE(child, type)) {
-        gst_object_unref(child);
-        return nullptr;
-    }
-    return child;
-}
-
-void stop_and_unref(GstElement*& pipeline)
-{
-    if (!pipeline) return;
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    pipeline = nullptr;
-}
-
-} // namespace
 
 std::optional<MicrophoneCapture> MicrophoneCapture::start()
 {

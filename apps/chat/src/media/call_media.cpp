@@ -73,6 +73,18 @@ std::vector<MediaPacket> receive_media(CallMedia& media, std::string_view local_
     return accepted;
 }
 
+std::uint64_t saturating_ms(std::uint64_t count, std::uint64_t step_ms)
+{
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    return step_ms != 0 && count > max / step_ms ? max : count * step_ms;
+}
+
+MediaTimestamp packet_timestamp(std::uint64_t count, std::uint64_t step_ms)
+{
+    std::uint64_t const ms = saturating_ms(count, step_ms);
+    return {ms / 1000, std::uint32_t(ms % 1000 * 1'000'000)};
+}
+
 void reset_call_media(CallMedia& media)
 {
     media.media_sequence = 0;

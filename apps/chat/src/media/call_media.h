@@ -63,6 +63,11 @@ bool send_media(CallMedia& media, bool& sharing, MediaSources& sources, std::str
 // without stale ones, in order.
 std::vector<MediaPacket> receive_media(CallMedia& media, std::string_view local_person);
 
+// count × step_ms, saturating at the largest 64-bit value.
+std::uint64_t saturating_ms(std::uint64_t count, std::uint64_t step_ms);
+// The timestamp of the count-th packet of a stream stamped every step_ms.
+MediaTimestamp packet_timestamp(std::uint64_t count, std::uint64_t step_ms);
+
 // The call ended: the counter starts again, the notice and the stale table go.
 void reset_call_media(CallMedia& media);
 

@@ -6,7 +6,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace chat::media {
 namespace {
@@ -26,25 +25,17 @@ realtime::CodecSet codecs_from_labels(std::vector<std::string> const& labels)
     return realtime::make_codec_set(std::move(codecs));
 }
 
-// What a refused packet stops; camera and screen have no pipelines yet.
+// What a refused packet stops; the screen has no pipeline yet.
 class SessionSources final : public MediaSources {
 public:
     explicit SessionSources(CallSession& call) : m_call(call) {}
     void stop_microphone() override { m_call.audio.microphone.reset(); }
-    void stop_camera() override {}
+    void stop_camera() override { m_call.video.stop_camera(); }
     void stop_screen_share() override {}
 
 private:
     CallSession& m_call;
 };
-
-// The n-th packet of the call is stamped n × 20 ms, saturating.
-MediaTimestamp audio_timestamp(std::uint64_t sequence)
-{
-    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t const ms = sequence > max / AudioPlayback::packet_ms ? max : sequence * AudioPlayback::packet_ms;
-    return {ms / 1000, std::uint32_t(ms % 1000 * 1'000'000)};
-}
 
 void send_microphone(CallSession& call, CallHost& host)
 {
@@ -59,9 +50,20 @@ void send_microphone(CallSession& call, CallHost& host)
     SessionSources sources(call);
     for (auto& packet : microphone->drain()) {
         if (!send_media(call.media, local.sharing, sources, host.local_person(), MediaKind::Microphone,
-                        audio_timestamp(call.media.media_sequence), std::move(packet)))
+                        packet_timestamp(call.media.media_sequence, AudioPlayback::packet_ms), std::move(packet)))
             break;
     }
+}
+
+void send_camera_if_wanted(CallSession& call, CallHost& host)
+{
+    auto& local = call.local_call;
+    if (local.audio_only || !host.permitted()) {
+        call.video.stop_camera();
+        return;
+    }
+    SessionSources sources(call);
+    send_camera(call.video, call.media, local.sharing, sources, host.local_person(), negotiate_codec(call));
 }
 
 void play_received_audio(CallSession& call, MediaPacket const& packet)
@@ -277,23 +279,24 @@ void leave_call(CallSession& call, CallHost& host)
     host.structure_changed();
 }
 
-std::vector<MediaPacket> maintain_call(CallSession& call, CallHost& host)
+void maintain_call(CallSession& call, CallHost& host)
 {
-    std::vector<MediaPacket> received;
     if (call.local_call.active) {
         connect_call_peers(call, host);
         if (call.local_call.active) {
             send_microphone(call, host);
-            for (auto& packet : receive_media(call.media, host.local_person())) {
+            send_camera_if_wanted(call, host);
+            for (auto const& packet : receive_media(call.media, host.local_person())) {
                 note_heard(call, packet.sender);
                 if (packet.kind == MediaKind::Microphone)
                     play_received_audio(call, packet);
                 else
-                    received.push_back(std::move(packet));
+                    receive_video(call.video, packet);
             }
         }
     } else {
         call.audio = {};
+        call.video = {};
         call.heard_from.clear();
         reset_call_media(call.media);
     }
@@ -302,7 +305,6 @@ std::vector<MediaPacket> maintain_call(CallSession& call, CallHost& host)
         call.media.screen_share_changed = false;
         host.structure_changed();
     }
-    return received;
 }
 
 } // namespace chat::media

@@ -8,6 +8,7 @@
 #include "actions/vocabulary/chat_action.h"
 #include "media/audio_pipeline.h"
 #include "media/call_media.h"
+#include "media/call_video.h"
 #include "media/continuity_state.h"
 #include "model/records.h"
 #include "realtime/capabilities.h"
@@ -66,6 +67,7 @@ struct CallSession {
     LocalCall local_call;
     CallMedia media;
     CallAudio audio;
+    CallVideo video;
     // Probed on the first join, kept for the life of the application.
     std::optional<realtime::CodecCapabilities> local_capabilities;
     // One entry per other participant: what they decode, when they said.
@@ -99,9 +101,9 @@ void toggle_expanded(CallSession& call, CallHost& host);
 void toggle_screen_share(CallSession& call, CallHost& host);
 void leave_call(CallSession& call, CallHost& host);
 
-// Once a frame: keeps peers connected, sends the microphone, plays what peers
-// said and returns the other media that arrived (to be shown); outside a call
-// it stops every pipeline and resets the call's media state.
-std::vector<MediaPacket> maintain_call(CallSession& call, CallHost& host);
+// Once a frame: keeps peers connected, sends the microphone and camera, plays
+// what peers said and decodes what they showed; outside a call it stops every
+// pipeline and resets the call's media state.
+void maintain_call(CallSession& call, CallHost& host);
 
 } // namespace chat::media

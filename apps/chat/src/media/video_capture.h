@@ -1,0 +1,53 @@
+#pragma once
+
+// Raw video captured by a GStreamer pipeline into an application sink as
+// RGBA frames of a fixed size; the sink holds two frames and drops older ones,
+// so a slow reader skips frames instead of queueing them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstAppSink GstAppSink;
+
+namespace chat::media {
+
+// The launch description of the camera at the given size.
+std::string camera_pipeline(std::uint32_t width, std::uint32_t height);
+
+class VideoCapture {
+public:
+    // Nothing when GStreamer, the pipeline or its sink is unavailable.
+    static std::optional<VideoCapture> start_camera(std::uint32_t width, std::uint32_t height);
+
+    VideoCapture(VideoCapture&& other) noexcept;
+    VideoCapture& operator=(VideoCapture&& other) noexcept;
+    ~VideoCapture();
+
+    // The newest frame's bytes, the older waiting ones dropped; nothing when
+    // no frame came since the last call. Never waits.
+    std::optional<std::vector<std::uint8_t>> latest_frame();
+
+    std::uint32_t width() const { return m_width; }
+    std::uint32_t height() const { return m_height; }
+
+private:
+    // Any pipeline whose element "sink" is an application sink giving RGBA
+    // frames of width × height.
+    static std::optional<VideoCapture> start(std::string const& description, std::uint32_t width,
+                                             std::uint32_t height);
+    VideoCapture(GstElement* pipeline, GstAppSink* sink, std::uint32_t width, std::uint32_t height)
+        : m_pipeline(pipeline), m_sink(sink), m_width(width), m_height(height)
+    {
+    }
+    void release();
+
+    GstElement* m_pipeline = nullptr;
+    GstAppSink* m_sink = nullptr;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+};
+
+} // namespace chat::media
