@@ -38,12 +38,7 @@ for name in alice bob; do
     wait_logged "$work/$name.log" "call: camera from .* decoded" "no camera decoded"
 done
 
-for name in alice bob; do
-    win=${name}_WIN pid=${name}_PID
-    "$CLOSE_WINDOW" "${!win}"
-    APP_PID=${!pid}
-    expect_exit 0
-done
+close_windows alice bob
 # Each window's own file lists both of them in the call with network tickets.
 for name in alice bob; do node "$here/check_call.mjs" "$work/$name/workspace.automerge" c_lounge 2; done
 echo ok

@@ -87,3 +87,13 @@ say() {
     xdotool key Return
 }
 
+# Closes each named window (as NAME_WIN, NAME_PID) and checks its app exits cleanly.
+close_windows() {
+    local name win pid
+    for name in "$@"; do
+        win=${name}_WIN pid=${name}_PID
+        "$CLOSE_WINDOW" "${!win}"
+        APP_PID=${!pid}
+        expect_exit 0
+    done
+}

@@ -76,15 +76,8 @@ wait_label "$bob_A11Y" message: "written offline"
 wait_label "$alice_A11Y" sync-status Synced
 
 # A window that closes says so: the others stop counting it at once.
-"$CLOSE_WINDOW" "$carol_WIN"
-APP_PID=$carol_PID
-expect_exit 0
+close_windows carol
 wait_label "$alice_A11Y" people-online "2 "
-for name in alice bob; do
-    win=${name}_WIN pid=${name}_PID
-    "$CLOSE_WINDOW" "${!win}"
-    APP_PID=${!pid}
-    expect_exit 0
-done
+close_windows alice bob
 node "$here/check_agent_work.mjs" "$work/bob/workspace.automerge"
 echo ok
