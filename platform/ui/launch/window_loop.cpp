@@ -237,6 +237,11 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
         return 1;
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL would back the window surface with an OpenGL texture where it can;
+    // X11 takes the pixels directly (MIT-SHM), which costs far less for frames
+    // painted on the CPU. Elsewhere (Wayland) the texture path is the only one.
+    if (std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int status = 0;
     {
         Window window(settings);
