@@ -28,7 +28,7 @@ base::Result<ffmpeg::CodecContext> open_decoder(CodecId codec)
         AVCodec const* found = avcodec_find_decoder_by_name(name);
         if (!found)
             continue;
-        ffmpeg::CodecContext context(avcodec_alloc_context3(found));
+        auto context = ffmpeg::new_context(found);
         if (!context)
             return base::error("out of memory for a decoder");
         // One thread and low delay: every unit gives its picture at once.

@@ -80,7 +80,7 @@ base::Result<VideoEncoder> VideoEncoder::create(CodecId codec, std::uint32_t wid
     if (!found)
         return base::error("no " + name + " encoder: this FFmpeg lacks " + profile.encoder_name);
 
-    ffmpeg::CodecContext context(avcodec_alloc_context3(found));
+    auto context = ffmpeg::new_context(found);
     ffmpeg::Frame picture(av_frame_alloc());
     ffmpeg::Packet packet(av_packet_alloc());
     if (!context || !picture || !packet)

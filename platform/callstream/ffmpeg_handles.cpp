@@ -13,4 +13,11 @@ std::string error_text(int code)
     return text;
 }
 
+CodecContext new_context(AVCodec const* codec)
+{
+    static bool const quiet = (av_log_set_level(AV_LOG_FATAL), true);
+    (void)quiet;
+    return CodecContext(avcodec_alloc_context3(codec));
+}
+
 } // namespace orvo_callstream::ffmpeg

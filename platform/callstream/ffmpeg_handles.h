@@ -35,4 +35,9 @@ using ScaleContext = std::unique_ptr<SwsContext, ScaleContextFree>;
 // FFmpeg's text for an error code, e.g. "Invalid data found when processing input".
 std::string error_text(int code);
 
+// A codec context for `codec`. The coder reports every failure through its own
+// results, so FFmpeg's own log (encoder statistics, decoder complaints about
+// damaged input) is silenced first.
+CodecContext new_context(AVCodec const* codec);
+
 } // namespace orvo_callstream::ffmpeg
