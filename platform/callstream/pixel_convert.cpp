@@ -4,7 +4,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace orvo_callstream::ffmpeg {
 namespace {
@@ -13,7 +15,17 @@ namespace {
 // gives chroma subsampling a proper average.
 constexpr int scale_flags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 
-int coefficients_for(AVColorSpace space)
+// FFmpeg copies these fields from the bitstream, so they may hold values no
+// enumerator names; read them as the integers they are.
+template <class Enum>
+int raw_value(Enum const& field)
+{
+    std::underlying_type_t<Enum> value;
+    std::memcpy(&value, &field, sizeof value);
+    return static_cast<int>(value);
+}
+
+int coefficients_for(int space)
 {
     switch (space) {
     case AVCOL_SPC_BT709: return SWS_CS_ITU709;
@@ -54,8 +66,8 @@ base::Result<std::vector<std::uint8_t>> PictureToRgba::convert(AVFrame const& pi
         char const* name = av_get_pix_fmt_name(format);
         return base::error(std::string("cannot convert ") + (name ? name : "an unknown pixel format") + " to RGBA");
     }
-    int const* table = sws_getCoefficients(coefficients_for(picture.colorspace));
-    int const full_range = picture.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    int const* table = sws_getCoefficients(coefficients_for(raw_value(picture.colorspace)));
+    int const full_range = raw_value(picture.color_range) == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(context, table, full_range, table, 1, 0, 1 << 16, 1 << 16);
 
     std::size_t const stride = static_cast<std::size_t>(picture.width) * 4;
