@@ -23,12 +23,7 @@ wait_label "$alice_A11Y" sync-status Synced
 start_window bob ORVO_CHAT_DOCUMENT="$(head -n 1 "$work/alice/document-url")"
 bob_app=$APP_PID
 wait_label "$bob_A11Y" sync-status Synced
-for name in alice bob; do
-    win=${name}_WIN a11y=${name}_A11Y
-    A11Y=${!a11y}
-    bring_forward "${!win}"
-    click_node "${!win}" chat.voice-channel:c_lounge
-done
+click_in chat.voice-channel:c_lounge alice bob
 for name in alice bob; do
     for _ in $(seq 1 300); do grep -q "call: camera from .* decoded" "$work/$name.log" && break; sleep 0.1; done
     grep -q "call: camera from .* decoded" "$work/$name.log" || fail "$name never decoded a camera frame"

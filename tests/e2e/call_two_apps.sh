@@ -27,12 +27,7 @@ url=$(head -n 1 "$work/alice/document-url")
 start_window bob ORVO_CHAT_DOCUMENT="$url"
 wait_label "$bob_A11Y" sync-status Synced
 
-for name in alice bob; do
-    win=${name}_WIN a11y=${name}_A11Y
-    A11Y=${!a11y}
-    bring_forward "${!win}"
-    click_node "${!win}" chat.voice-channel:c_lounge
-done
+click_in chat.voice-channel:c_lounge alice bob
 for name in alice bob; do
     wait_logged "$work/$name.log" "call: media from .* arrived" "no media arrived"
     wait_logged "$work/$name.log" "call: camera from .* decoded" "no camera decoded"

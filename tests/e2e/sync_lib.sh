@@ -77,6 +77,18 @@ bring_forward() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
 }
 
+# Clicks the node ID in each named window (as NAME_WIN, NAME_A11Y).
+click_in() {
+    local id=$1 name win a11y
+    shift
+    for name in "$@"; do
+        win=${name}_WIN a11y=${name}_A11Y
+        A11Y=${!a11y}
+        bring_forward "${!win}"
+        click_node "${!win}" "$id"
+    done
+}
+
 # Types TEXT into the main composer of a window and sends it.
 say() {
     local window=$1 file=$2 text=$3
