@@ -2,7 +2,6 @@
 
 #include "media/gst_launch.h"
 
-#include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
@@ -18,53 +17,15 @@ char const* const playback_pipeline = "appsrc name=src is-live=true format=time 
 
 std::optional<MicrophoneCapture> MicrophoneCapture::start()
 {
-    GstElement* pipeline = launch_pipeline(microphone_pipeline);
+    auto pipeline = SinkPipeline::start(microphone_pipeline);
     if (!pipeline) return std::nullopt;
-    GstElement* sink = child_of_type(pipeline, "sink", GST_TYPE_APP_SINK);
-    if (!sink) {
-        gst_object_unref(pipeline);
-        return std::nullopt;
-    }
-    MicrophoneCapture capture(pipeline, GST_APP_SINK(sink));
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return std::nullopt;
-    return capture;
-}
-
-MicrophoneCapture::MicrophoneCapture(MicrophoneCapture&& other) noexcept
-    : m_pipeline(std::exchange(other.m_pipeline, nullptr)), m_sink(std::exchange(other.m_sink, nullptr))
-{
-}
-
-MicrophoneCapture& MicrophoneCapture::operator=(MicrophoneCapture&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_pipeline = std::exchange(other.m_pipeline, nullptr);
-        m_sink = std::exchange(other.m_sink, nullptr);
-    }
-    return *this;
-}
-
-MicrophoneCapture::~MicrophoneCapture() { release(); }
-
-void MicrophoneCapture::release()
-{
-    stop_and_unref(m_pipeline);
-    if (m_sink) gst_object_unref(std::exchange(m_sink, nullptr));
+    return MicrophoneCapture(std::move(*pipeline));
 }
 
 std::vector<std::vector<std::uint8_t>> MicrophoneCapture::drain()
 {
     std::vector<std::vector<std::uint8_t>> packets;
-    while (GstSample* sample = gst_app_sink_try_pull_sample(m_sink, 0)) {
-        GstMapInfo map;
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            packets.emplace_back(map.data, map.data + map.size);
-            gst_buffer_unmap(buffer, &map);
-        }
-        gst_sample_unref(sample);
-    }
+    m_pipeline.drain([&](std::span<std::uint8_t const> bytes) { packets.emplace_back(bytes.begin(), bytes.end()); });
     return packets;
 }
 

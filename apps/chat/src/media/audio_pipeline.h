@@ -4,13 +4,15 @@
 // one GStreamer pipeline, and every peer's packets played through another, on
 // one timeline that advances 20 ms per packet whoever sent it.
 
+#include "media/sink_pipeline.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 typedef struct _GstElement GstElement;
-typedef struct _GstAppSink GstAppSink;
 typedef struct _GstAppSrc GstAppSrc;
 
 namespace chat::media {
@@ -22,19 +24,14 @@ class MicrophoneCapture {
 public:
     // Nothing when GStreamer, the pipeline or its sink is unavailable.
     static std::optional<MicrophoneCapture> start();
-    MicrophoneCapture(MicrophoneCapture&& other) noexcept;
-    MicrophoneCapture& operator=(MicrophoneCapture&& other) noexcept;
-    ~MicrophoneCapture();
 
     // The encoded packets captured since the last call, oldest first; never waits.
     std::vector<std::vector<std::uint8_t>> drain();
 
 private:
-    MicrophoneCapture(GstElement* pipeline, GstAppSink* sink) : m_pipeline(pipeline), m_sink(sink) {}
-    void release();
+    explicit MicrophoneCapture(SinkPipeline pipeline) : m_pipeline(std::move(pipeline)) {}
 
-    GstElement* m_pipeline = nullptr;
-    GstAppSink* m_sink = nullptr;
+    SinkPipeline m_pipeline;
 };
 
 class AudioPlayback {

@@ -4,13 +4,14 @@
 // RGBA frames of a fixed size; the sink holds two frames and drops older ones,
 // so a slow reader skips frames instead of queueing them.
 
+#include "media/sink_pipeline.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-typedef struct _GstElement GstElement;
-typedef struct _GstAppSink GstAppSink;
 
 namespace chat::media {
 
@@ -21,10 +22,6 @@ class VideoCapture {
 public:
     // Nothing when GStreamer, the pipeline or its sink is unavailable.
     static std::optional<VideoCapture> start_camera(std::uint32_t width, std::uint32_t height);
-
-    VideoCapture(VideoCapture&& other) noexcept;
-    VideoCapture& operator=(VideoCapture&& other) noexcept;
-    ~VideoCapture();
 
     // The newest frame's bytes, the older waiting ones dropped; nothing when
     // no frame came since the last call. Never waits.
@@ -38,14 +35,12 @@ private:
     // frames of width × height.
     static std::optional<VideoCapture> start(std::string const& description, std::uint32_t width,
                                              std::uint32_t height);
-    VideoCapture(GstElement* pipeline, GstAppSink* sink, std::uint32_t width, std::uint32_t height)
-        : m_pipeline(pipeline), m_sink(sink), m_width(width), m_height(height)
+    VideoCapture(SinkPipeline pipeline, std::uint32_t width, std::uint32_t height)
+        : m_pipeline(std::move(pipeline)), m_width(width), m_height(height)
     {
     }
-    void release();
 
-    GstElement* m_pipeline = nullptr;
-    GstAppSink* m_sink = nullptr;
+    SinkPipeline m_pipeline;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
 };
