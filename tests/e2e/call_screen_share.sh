@@ -4,7 +4,8 @@
 # a private PipeWire daemon fed by a moving test pattern. Alice was sharing her
 # screen in "Lounge" when her window closed: the next start restores the call,
 # asks the portal again, captures the node through the real pipewiresrc
-# pipeline and sends it; Bob decodes her screen.
+# pipeline and sends it; Bob decodes her screen. Then the desktop ends the
+# share (as its own "Stop sharing" does) and Alice's app stops sharing.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/sync_lib.sh"
@@ -106,6 +107,10 @@ wait_logged "$work/bob.log" "call: screen from .* decoded" "bob never decoded al
 grep -q '"method": "SelectSources"' "$work/portal.log" || fail "the portal was never asked for a screen"
 grep -q '"persist_mode": 2' "$work/portal.log" || fail "the screen choice was not asked to be remembered"
 [ -s "$work/alice/screen-capture-choice" ] || fail "the desktop's restore token was not kept"
+
+portal_pid=$("$python" -c 'import json, sys; print(json.loads(open(sys.argv[1]).readline())["pid"])' "$work/portal.log")
+kill -USR1 "$portal_pid"
+wait_logged "$work/alice.log" "call: the desktop ended the screen share" "alice kept sharing after the desktop ended it"
 
 close_windows alice bob
 echo ok

@@ -10,6 +10,8 @@ so a test can see what the application asked for.
 """
 import argparse
 import json
+import os
+import signal
 import socket
 import sys
 
@@ -56,11 +58,14 @@ def main():
     parser.add_argument("--pipewire-socket", required=True)
     parser.add_argument("--answer", choices=RESPONSE, default="grant")
     parser.add_argument("--log", required=True)
+    parser.add_argument("--close-after", type=int, help="ms after a grant until the desktop ends the session")
+    # SIGUSR1 ends every granted session, as the desktop's "Stop sharing" does.
     args = parser.parse_args()
     info = Gio.DBusNodeInfo.new_for_xml(XML)
     screencast, session_interface, request_interface = info.interfaces
     sessions = {}
     persist = {}  # session → the persist mode SelectSources asked for
+    granted = {}  # session → (connection, sender) while its stream runs
     issued = [0]
 
     def log(entry):
@@ -77,6 +82,18 @@ def main():
                                    GLib.Variant("(ua{sv})", (code, results)))
             return False
         GLib.idle_add(emit)
+
+    def close(connection, sender, session):
+        granted.pop(session, None)
+        log({"signal": "Session.Closed", "session": session})
+        connection.emit_signal(sender, session, "org.freedesktop.portal.Session", "Closed",
+                               GLib.Variant("(a{sv})", ({},)))
+        return False
+
+    def close_all():
+        for session, (connection, sender) in list(granted.items()):
+            close(connection, sender, session)
+        return True
 
     def on_session_call(connection, sender, path, interface, method, params, invocation):
         log({"method": "Session.Close", "session": path})
@@ -113,6 +130,9 @@ def main():
                 if persist.get(params.unpack()[0]):
                     issued[0] += 1
                     results["restore_token"] = GLib.Variant("s", "restore-%d" % issued[0])
+                granted[params.unpack()[0]] = (connection, sender)
+                if args.close_after is not None:
+                    GLib.timeout_add(args.close_after, close, connection, sender, params.unpack()[0])
             respond(connection, sender, request, RESPONSE[args.answer], results)
 
     def on_property(connection, sender, path, interface, name):
@@ -122,8 +142,9 @@ def main():
         connection.register_object(PATH, screencast, on_call, on_property, None)
 
     loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, close_all)
     Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.portal.Desktop", Gio.BusNameOwnerFlags.NONE,
-                     on_bus, lambda *_: log({"ready": True}), lambda *_: loop.quit())
+                     on_bus, lambda *_: log({"ready": True, "pid": os.getpid()}), lambda *_: loop.quit())
     loop.run()
     return 0
 

@@ -7,6 +7,7 @@
 
 #include "../support/scoped_env.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -89,7 +90,7 @@ bool eventually(Done done)
 // hands out connections to a listening socket standing in for PipeWire's.
 class PortalBus : public ::testing::Test {
 protected:
-    void start(std::string const& answer)
+    void start(std::string const& answer, std::vector<std::string> portal_options = {})
     {
         m_dir = fs::temp_directory_path() / ("screen-capture-test-" + std::to_string(getpid()));
         fs::remove_all(m_dir);
@@ -102,9 +103,10 @@ protected:
         ASSERT_TRUE(eventually([&] { return fs::exists(m_dir / "bus"); }));
         m_address = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address);
         if (answer.empty()) return;
-        m_portal = std::make_unique<Child>(std::vector<std::string>{
-            "/usr/bin/python3", PORTAL_SCRIPT, "--node", "42", "--pipewire-socket", (m_dir / "pipewire-0").string(),
-            "--answer", answer, "--log", log.string()});
+        std::vector<std::string> argv{"/usr/bin/python3", PORTAL_SCRIPT, "--node", "42", "--pipewire-socket",
+                                      (m_dir / "pipewire-0").string(), "--answer", answer, "--log", log.string()};
+        argv.insert(argv.end(), portal_options.begin(), portal_options.end());
+        m_portal = std::make_unique<Child>(std::move(argv));
         ASSERT_TRUE(eventually([&] { return fs::exists(log); })) << "the test portal did not start";
     }
     void TearDown() override
@@ -162,6 +164,20 @@ TEST_F(PortalBus, GrantGivesTheNodeAndARemoteAndTheNextRequestRestoresTheChoice)
     EXPECT_EQ(selects[0]["options"], (nlohmann::json{{"types", 3}, {"multiple", false}, {"persist_mode", 2}}));
     EXPECT_EQ(selects[1]["options"]["restore_token"], "restore-1");
     EXPECT_EQ(orvo_ui::capture::remembered_choice(), "restore-2") << "each token is good for one restore";
+}
+
+TEST_F(PortalBus, TheStreamLearnsThatTheDesktopEndedTheShare)
+{
+    start("grant", {"--close-after", "100"});
+    auto answer = request_screen_capture(ScreenCaptureOptions{}).take_within(10s);
+    ASSERT_TRUE(answer && *answer);
+    auto const& stream = **answer;
+    EXPECT_FALSE(stream.ended());
+    // The frame loop serves the default main context; here the test does.
+    EXPECT_TRUE(eventually([&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {}
+        return stream.ended();
+    }));
 }
 
 TEST_F(PortalBus, RefusalsAreErrorsAndEndTheSession)

@@ -265,7 +265,19 @@ base::Result<int> open_pipewire_remote(GDBusConnection* bus, std::string const& 
     return fd;
 }
 
-Answer converse(std::shared_ptr<GDBusConnection> bus, ScreenCaptureOptions options, Sender const& requester)
+struct Granted {
+    std::uint32_t node = 0;
+    int pipewire_fd = -1;
+    std::string session;
+};
+
+void close_session(GDBusConnection* bus, std::string const& session)
+{
+    call_no_reply(bus, session.c_str(), "org.freedesktop.portal.Session", "Close");
+}
+
+base::Result<Granted> converse(std::shared_ptr<GDBusConnection> bus, ScreenCaptureOptions options,
+                               Sender const& requester)
 {
     Conversation talk(bus.get(), requester);
     auto const session_token = next_token();
@@ -279,13 +291,10 @@ Answer converse(std::shared_ptr<GDBusConnection> bus, ScreenCaptureOptions optio
     auto session = string_result(created->get(), "session_handle");
     if (!session) return base::error("CreateSession answered without a session");
     // From here on the session must end on every way out but success.
-    auto end_session = [bus, path = *session] {
-        call_no_reply(bus.get(), path.c_str(), "org.freedesktop.portal.Session", "Close");
-    };
     struct Ender {
         std::function<void()> end;
         ~Ender() { if (end) end(); }
-    } ender{end_session};
+    } ender{[&] { close_session(bus.get(), *session); }};
 
     std::uint32_t types = (options.monitors ? source_monitor : 0) | (options.windows ? source_window : 0);
     types &= talk.property("AvailableSourceTypes", source_monitor | source_window);
@@ -315,13 +324,40 @@ Answer converse(std::shared_ptr<GDBusConnection> bus, ScreenCaptureOptions optio
     auto remote = open_pipewire_remote(bus.get(), *session);
     if (!remote) return base::error(remote.error());
     ender.end = nullptr;
-    return ScreenStream(*node, *remote, end_session);
+    return Granted{*node, *remote, *session};
+}
+
+using Flag = std::shared_ptr<std::atomic<bool>>;
+
+void on_session_closed(GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*, gpointer flag)
+{
+    static_cast<Flag*>(flag)->get()->store(true);
+    launch::wake_frame_loop(); // an idle window would not look until its next event
+}
+
+// The stream learns that the desktop closed its session through the default
+// main context, which the frame loop serves; so it is subscribed here, after
+// the conversation's own context is gone from this thread.
+ScreenStream watched_stream(std::shared_ptr<GDBusConnection> bus, Granted granted)
+{
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    // GDBus owns this copy of the flag and frees it once no signal can arrive.
+    auto* held = std::make_unique<Flag>(closed).release();
+    guint watch = g_dbus_connection_signal_subscribe(
+        bus.get(), nullptr, "org.freedesktop.portal.Session", "Closed", granted.session.c_str(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, on_session_closed, held, [](gpointer flag) { delete static_cast<Flag*>(flag); });
+    auto end = [bus, session = granted.session, watch] {
+        g_dbus_connection_signal_unsubscribe(bus.get(), watch);
+        close_session(bus.get(), session);
+    };
+    return ScreenStream(granted.node, granted.pipewire_fd, end, [closed] { return closed->load(); });
 }
 
 void run_request(ScreenCaptureOptions options, std::shared_ptr<Sender> requester)
 {
     auto bus = connect_session_bus();
-    Answer answer = bus ? converse(*bus, options, *requester) : Answer(base::error(bus.error()));
+    auto granted = bus ? converse(*bus, options, *requester) : base::Result<Granted>(base::error(bus.error()));
+    Answer answer = granted ? Answer(watched_stream(*bus, std::move(*granted))) : Answer(base::error(granted.error()));
     if (!answer) spdlog::warn("capture: no screen to share: {}", answer.error());
     requester->send(std::move(answer));
     launch::wake_frame_loop();

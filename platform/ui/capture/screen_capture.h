@@ -25,7 +25,9 @@ struct ScreenCaptureOptions {
 // session, which ends the stream on the desktop's side.
 class ScreenStream {
 public:
-    ScreenStream(std::uint32_t node, int pipewire_fd, std::function<void()> end_session);
+    // `ended` (may be empty) tells whether the desktop closed the session.
+    ScreenStream(std::uint32_t node, int pipewire_fd, std::function<void()> end_session,
+                 std::function<bool()> ended = nullptr);
     ScreenStream(ScreenStream&& other) noexcept;
     ScreenStream& operator=(ScreenStream&& other) noexcept;
     ScreenStream(ScreenStream const&) = delete;
@@ -36,6 +38,9 @@ public:
     // A connection to the PipeWire daemon that shows the granted node; -1 when
     // the portal opened none (the default daemon is then the one to use).
     int pipewire_fd() const { return m_pipewire_fd; }
+    // The desktop ended the share (the user stopped it there, or the shared
+    // window went away); learnt as the frame loop serves GLib's sources.
+    bool ended() const { return m_ended && m_ended(); }
 
 private:
     void release();
@@ -43,6 +48,7 @@ private:
     std::uint32_t m_node = 0;
     int m_pipewire_fd = -1;
     std::function<void()> m_end_session;
+    std::function<bool()> m_ended;
 };
 
 // The portal's answer: a stream, or why there is none (no portal on the bus,

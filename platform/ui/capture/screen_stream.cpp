@@ -6,14 +6,15 @@
 
 namespace orvo_ui::capture {
 
-ScreenStream::ScreenStream(std::uint32_t node, int pipewire_fd, std::function<void()> end_session)
-    : m_node(node), m_pipewire_fd(pipewire_fd), m_end_session(std::move(end_session))
+ScreenStream::ScreenStream(std::uint32_t node, int pipewire_fd, std::function<void()> end_session,
+                           std::function<bool()> ended)
+    : m_node(node), m_pipewire_fd(pipewire_fd), m_end_session(std::move(end_session)), m_ended(std::move(ended))
 {
 }
 
 ScreenStream::ScreenStream(ScreenStream&& other) noexcept
     : m_node(other.m_node), m_pipewire_fd(std::exchange(other.m_pipewire_fd, -1)),
-      m_end_session(std::exchange(other.m_end_session, nullptr))
+      m_end_session(std::exchange(other.m_end_session, nullptr)), m_ended(std::exchange(other.m_ended, nullptr))
 {
 }
 
@@ -24,6 +25,7 @@ ScreenStream& ScreenStream::operator=(ScreenStream&& other) noexcept
         m_node = other.m_node;
         m_pipewire_fd = std::exchange(other.m_pipewire_fd, -1);
         m_end_session = std::exchange(other.m_end_session, nullptr);
+        m_ended = std::exchange(other.m_ended, nullptr);
     }
     return *this;
 }
@@ -33,6 +35,7 @@ ScreenStream::~ScreenStream() { release(); }
 void ScreenStream::release()
 {
     if (m_pipewire_fd >= 0) ::close(std::exchange(m_pipewire_fd, -1));
+    m_ended = nullptr;
     if (auto end = std::exchange(m_end_session, nullptr)) end();
 }
 

@@ -107,6 +107,14 @@ void stop_screen_share(CallSession& call)
 void send_screen(CallSession& call, CallHost& host)
 {
     auto& screen = call.video.screen;
+    auto& local = call.local_call;
+    if (screen.capture && screen.capture->stream.ended()) {
+        spdlog::info("call: the desktop ended the screen share");
+        local.sharing = false;
+        stop_screen_share(call);
+        call.media.screen_share_changed = true;
+        return;
+    }
     if (screen.sender) {
         auto codec = agreed_codec(call);
         if (codec && *codec != screen.sender->codec())
@@ -116,7 +124,6 @@ void send_screen(CallSession& call, CallHost& host)
     auto frame = screen.capture->capture.latest_frame();
     if (!frame) return;
     auto unit = screen.sender->offer_frame(*frame, std::chrono::steady_clock::now());
-    auto& local = call.local_call;
     if (!unit) {
         call.media.call_notice = "Screen sharing stopped: " + unit.error();
         local.sharing = false;

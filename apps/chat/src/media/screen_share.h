@@ -55,9 +55,9 @@ void poll_screen_request(CallSession& call, CallHost& host);
 void start_screen_share(CallSession& call, orvo_ui::capture::ScreenStream stream, std::uint32_t width,
                         std::uint32_t height);
 void stop_screen_share(CallSession& call);
-// Once a frame in a call: the sender follows the agreed codec, and the newest
-// captured picture is offered to it; a unit goes out as ScreenShare, an error
-// stops the share with a notice.
+// Once a frame in a call: a share the desktop ended stops; the sender follows
+// the agreed codec, and the newest captured picture is offered to it; a unit
+// goes out as ScreenShare, an error stops the share with a notice.
 void send_screen(CallSession& call, CallHost& host);
 
 } // namespace chat::media
