@@ -32,9 +32,9 @@ struct Restoring {
     RecordingTransport* transport = nullptr;
 
     Restoring(std::optional<ChatCallContinuation> const& launched, ChatCallContinuation const& offered,
-              bool capture_possible = true)
+              bool permitted = true)
     {
-        host.capture_possible = capture_possible;
+        host.allowed = permitted;
         auto recording = std::make_unique<RecordingTransport>();
         transport = recording.get();
         call.media.media_transport = std::move(recording);
@@ -173,7 +173,7 @@ TEST(CallRestore, ResumesWithoutJoiningAgainButPublishesThisRunsTicket)
     EXPECT_EQ(r.host.dispatched, (std::vector<ChatAction>{action::SetCallTicket{"c_voice", "u_me", "ticket-me"}}));
     EXPECT_EQ(r.transport->lists.published(), std::vector{MediaKind::Microphone});
     EXPECT_TRUE(r.host.cues.empty());
-    EXPECT_TRUE(r.host.capture_tokens.empty());
+    EXPECT_TRUE(r.host.capture_requests.empty());
     EXPECT_EQ(r.reports(), std::vector<continuity::Report>{continuity::ResumedReport{"tok-1"}});
     EXPECT_TRUE(r.reports().empty()) << "resumed is reported once";
 }
@@ -250,8 +250,8 @@ TEST(CallRestore, AScreenShareIsAskedForAgainWithTheToken)
     auto sharing = kept_call();
     sharing.media.screen_share = true;
 
-    Restoring refused(sharing, sharing, false);
-    EXPECT_EQ(refused.host.capture_tokens, std::vector<std::string>{"tok-1"});
+    Restoring refused(sharing, sharing, false); // the gate refuses: no request can be made
+    EXPECT_TRUE(refused.host.capture_requests.empty());
     EXPECT_FALSE(refused.call.local_call.active);
     EXPECT_FALSE(refused.call.continuity.pending_continuation);
     EXPECT_FALSE(refused.call.continuity.continuity_token);
@@ -259,14 +259,16 @@ TEST(CallRestore, AScreenShareIsAskedForAgainWithTheToken)
     EXPECT_EQ(refused.reports(), std::vector<continuity::Report>{continuity::FailedReport{"tok-1"}});
 
     Restoring asked(sharing, sharing);
-    EXPECT_EQ(asked.host.capture_tokens, std::vector<std::string>{"tok-1"});
+    EXPECT_EQ(asked.host.capture_requests.size(), 1u);
+    ASSERT_TRUE(asked.call.screen_request);
+    EXPECT_EQ(asked.call.screen_request->token, "tok-1");
     EXPECT_TRUE(asked.call.local_call.active);
     EXPECT_FALSE(asked.call.local_call.sharing) << "sharing starts when the capture answers";
 
     auto paused = sharing;
     paused.controls.screen_share_paused = true;
     Restoring not_asked(paused, paused);
-    EXPECT_TRUE(not_asked.host.capture_tokens.empty());
+    EXPECT_TRUE(not_asked.host.capture_requests.empty());
     EXPECT_TRUE(not_asked.call.local_call.active);
 }
 

@@ -30,8 +30,8 @@ struct FakeHost final : CallHost {
     std::vector<ChatAction> dispatched;
     std::vector<bool> cues;
     int structure_changes = 0;
-    bool capture_possible = true;
-    std::vector<std::string> capture_tokens;
+    // The sending ends of the screen requests the call made: the test answers.
+    std::vector<orvo_ui::exec::AnswerSender<base::Result<orvo_ui::capture::ScreenStream>>> capture_requests;
 
     bool permitted() override { return allowed; }
     bool dispatch(ChatAction const& action) override
@@ -45,10 +45,11 @@ struct FakeHost final : CallHost {
     std::vector<Channel> workspace_channels() const override { return channels; }
     void structure_changed() override { ++structure_changes; }
     void play_call_cue(bool joining) override { cues.push_back(joining); }
-    bool request_screen_capture(std::string const& restore_token) override
+    orvo_ui::capture::ScreenCaptureAnswer request_screen_capture() override
     {
-        capture_tokens.push_back(restore_token);
-        return capture_possible;
+        auto [sender, receiver] = orvo_ui::exec::one_answer<base::Result<orvo_ui::capture::ScreenStream>>();
+        capture_requests.push_back(std::move(sender));
+        return receiver;
     }
 
     template <typename A>

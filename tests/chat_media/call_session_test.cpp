@@ -155,7 +155,7 @@ TEST(CallControls, ShareScreenStopsWithoutPermissionAndAsksOnlyInACall)
     FakeHost host;
     CallSession call;
     toggle_screen_share(call, host); // outside a call nothing happens
-    EXPECT_TRUE(host.capture_tokens.empty());
+    EXPECT_TRUE(host.capture_requests.empty());
 
     auto transport = std::make_unique<RecordingTransport>();
     auto* recorder = transport.get();
@@ -163,10 +163,12 @@ TEST(CallControls, ShareScreenStopsWithoutPermissionAndAsksOnlyInACall)
     join_call(call, host, "c_voice");
     host.allowed = false;
     toggle_screen_share(call, host); // starting is gated
-    EXPECT_TRUE(host.capture_tokens.empty());
+    EXPECT_TRUE(host.capture_requests.empty());
     host.allowed = true;
     toggle_screen_share(call, host);
-    EXPECT_EQ(host.capture_tokens, std::vector<std::string>{""}); // a fresh request: no restore token
+    EXPECT_EQ(host.capture_requests.size(), 1u);
+    ASSERT_TRUE(call.screen_request);
+    EXPECT_EQ(call.screen_request->token, std::nullopt); // asked by the user: no restore token
     EXPECT_FALSE(call.local_call.sharing); // until the desktop answers
 
     call.local_call.sharing = true; // the desktop answered and the share runs

@@ -23,11 +23,11 @@ start_server() {
 
 # Starts a window on data directory $work/NAME; sets NAME_PID, NAME_A11Y and NAME_WIN.
 # Arguments are extra VAR=value settings; with IN_DBUS_SESSION=1 the window
-# gets a D-Bus session bus of its own.
+# gets a D-Bus session bus of its own, configured by DBUS_CONFIG when set.
 start_window() {
     local name=$1; shift
     local launcher=()
-    [ "${IN_DBUS_SESSION:-}" = 1 ] && launcher=(dbus-run-session --)
+    [ "${IN_DBUS_SESSION:-}" = 1 ] && launcher=(dbus-run-session ${DBUS_CONFIG:+"--config-file=$DBUS_CONFIG"} --)
     mkdir -p "$work/$name"
     # Each window is its own person: its own identity under its own data home.
     "${launcher[@]}" env XDG_DATA_HOME="$work/$name/xdg" ORVO_CHAT_DATA="$work/$name" ORVO_UI_A11Y_DUMP="$work/$name.json" \

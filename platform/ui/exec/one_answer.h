@@ -39,6 +39,9 @@ public:
     AnswerSender& operator=(AnswerSender const&) = delete;
     ~AnswerSender() { close(); }
 
+    // The receiving end was dropped: nobody will take an answer.
+    bool receiver_gone() const { return !m_slot || m_slot.use_count() == 1; }
+
     // The first answer wins; later ones are dropped.
     void send(T value)
     {

@@ -3,6 +3,7 @@
 #include "ui/launch/window_loop.h"
 #include "actions/registry.h"
 #include "ui/bound_dispatch/action_history.h"
+#include "ui/capture/remembered_choice.h"
 #include "ui/continuity/continuity_service.h"
 #include "ui/persist/document_file.h"
 
@@ -95,6 +96,10 @@ int run_session(LaunchDescription& d, std::string const& program)
     // The continuation lives beside the document, under the data directory's lock.
     std::optional<std::filesystem::path> continuation;
     if (auto const& path = file->path()) continuation = path->parent_path() / realtime_continuity::CONTINUATION_FILE;
+    // So is the screen the user last agreed to share, for a restored call.
+    std::optional<std::filesystem::path> screen_choice;
+    if (auto const& path = file->path()) screen_choice = path->parent_path() / capture::SCREEN_CHOICE_FILE;
+    capture::keep_choices_in(screen_choice);
     realtime_continuity::ContinuityService continuity(continuation);
     int status = run_window(settings, *root, *file, app.history(), continuity);
     root.reset(); // the widget goes first: it may still hold work for the document

@@ -34,7 +34,9 @@ void AppCallHost::play_call_cue(bool joining)
     if (m_app.interactive) m_app.cue_player.play(joining);
 }
 
-// This build has no screen capture: no request can be made.
-bool AppCallHost::request_screen_capture(std::string const&) { return false; }
+orvo_ui::capture::ScreenCaptureAnswer AppCallHost::request_screen_capture()
+{
+    return orvo_ui::capture::request_screen_capture({.monitors = true, .windows = true, .remember = true});
+}
 
 } // namespace chat

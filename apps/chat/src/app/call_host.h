@@ -24,7 +24,7 @@ public:
     std::vector<Channel> workspace_channels() const override;
     void structure_changed() override;
     void play_call_cue(bool joining) override;
-    bool request_screen_capture(std::string const& restore_token) override;
+    orvo_ui::capture::ScreenCaptureAnswer request_screen_capture() override;
 
 private:
     ChatApp& m_app;

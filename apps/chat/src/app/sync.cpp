@@ -25,7 +25,7 @@ void ChatApp::sync(crdt::Document& doc)
     AppCallHost host(*this, doc);
     media::apply_departure(call, host);
     media::apply_restore(call, host);
-    // Screen capture, polled next, is not built yet.
+    media::poll_screen_request(call, host);
     auto* client = interactive ? orvo_ui::sync::active_client() : nullptr;
     // A joined document must arrive before anything is written: a seed of our
     // own would collide with the one it already holds.

@@ -125,6 +125,18 @@ void apply_departure(CallSession& call, CallHost& host)
     host.structure_changed();
 }
 
+void fail_restore(CallSession& call, CallHost& host, std::string const& token)
+{
+    auto& local = call.local_call;
+    // Our entry in the document is left over from the earlier run; the call
+    // is not coming back, so it goes too.
+    if (local.active) host.dispatch(action::LeaveCall{local.channel, host.local_person()});
+    clear_for_leaving(local);
+    call.continuity.continuity_reports.push_back(continuity::FailedReport{token});
+    call.continuity.pending_continuation.reset();
+    host.structure_changed();
+}
+
 void apply_restore(CallSession& call, CallHost& host)
 {
     auto& state = call.continuity;
@@ -139,14 +151,9 @@ void apply_restore(CallSession& call, CallHost& host)
     enter_call(local, kept.channel_id);
     local.muted = kept.controls.microphone_muted;
     local.audio_only = kept.controls.camera_muted || !kept.media.camera;
-    if (kept.media.screen_share && !kept.controls.screen_share_paused && !host.request_screen_capture(pending.token)) {
-        // Our entry in the document is left over from the earlier run; the
-        // call is not coming back, so it goes too.
-        host.dispatch(action::LeaveCall{local.channel, host.local_person()});
-        clear_for_leaving(local);
-        state.continuity_reports.push_back(continuity::FailedReport{pending.token});
-        state.pending_continuation.reset();
-        host.structure_changed();
+    if (kept.media.screen_share && !kept.controls.screen_share_paused &&
+        !request_screen_share(call, host, pending.token)) {
+        fail_restore(call, host, pending.token);
         return;
     }
     local.sharing = false;

@@ -35,6 +35,10 @@ std::vector<orvo_ui::realtime_continuity::Report> take_continuity_reports(CallCo
 // without a cue and stops publishing every kind of media.
 void apply_departure(CallSession& call, CallHost& host);
 
+// A restore that cannot get its screen back: the call is left, "failed" is
+// reported with the token and the pending continuation dropped.
+void fail_restore(CallSession& call, CallHost& host, std::string const& token);
+
 // Second step of the sync: a restore asked for brings the call record back
 // into the kept channel without joining again, when the offered continuation
 // is the one this run was launched with.

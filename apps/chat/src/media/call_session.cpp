@@ -25,13 +25,13 @@ realtime::CodecSet codecs_from_labels(std::vector<std::string> const& labels)
     return realtime::make_codec_set(std::move(codecs));
 }
 
-// What a refused packet stops; the screen has no pipeline yet.
+// What a refused packet stops.
 class SessionSources final : public MediaSources {
 public:
     explicit SessionSources(CallSession& call) : m_call(call) {}
     void stop_microphone() override { m_call.audio.microphone.reset(); }
     void stop_camera() override { m_call.video.stop_camera(); }
-    void stop_screen_share() override {}
+    void stop_screen_share() override { media::stop_screen_share(m_call); }
 
 private:
     CallSession& m_call;
@@ -254,13 +254,14 @@ void toggle_screen_share(CallSession& call, CallHost& host)
         return;
     if (local.sharing) {
         local.sharing = false;
-        call.media.media_transport->unpublish(MediaKind::ScreenShare);
+        stop_screen_share(call);
         publish_screen_share(call, host);
         host.structure_changed();
         return;
     }
-    if (!host.permitted() || !host.request_screen_capture(""))
+    if (!request_screen_share(call, host, std::nullopt))
         return;
+    poll_screen_request(call, host);
     // A desktop that answered at once has already started the share.
     if (local.sharing)
         publish_screen_share(call, host);
@@ -286,6 +287,7 @@ void maintain_call(CallSession& call, CallHost& host)
         if (call.local_call.active) {
             send_microphone(call, host);
             send_camera_if_wanted(call, host);
+            send_screen(call, host);
             for (auto const& packet : receive_media(call.media, host.local_person())) {
                 note_heard(call, packet.sender);
                 if (packet.kind == MediaKind::Microphone)
@@ -295,6 +297,8 @@ void maintain_call(CallSession& call, CallHost& host)
             }
         }
     } else {
+        if (call.video.screen.capture || call.video.screen.sender)
+            stop_screen_share(call);
         call.audio = {};
         call.video = {};
         call.heard_from.clear();

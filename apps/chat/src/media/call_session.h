@@ -10,6 +10,7 @@
 #include "media/call_media.h"
 #include "media/call_video.h"
 #include "media/continuity_state.h"
+#include "media/screen_share.h"
 #include "model/records.h"
 #include "realtime/capabilities.h"
 #include "ui/floating_surface/placement.h"
@@ -49,9 +50,8 @@ public:
     virtual std::vector<Channel> workspace_channels() const = 0;
     virtual void structure_changed() = 0;
     virtual void play_call_cue(bool joining) = 0;
-    // Asks for a screen to share; `restore_token` lets the desktop hand back the
-    // screen chosen before a restart. False when no request can be made.
-    virtual bool request_screen_capture(std::string const& restore_token) = 0;
+    // Asks the desktop for a screen to share; the answer comes later.
+    virtual orvo_ui::capture::ScreenCaptureAnswer request_screen_capture() = 0;
 };
 
 enum class CallCue { Joined = 0, Left = 1 };
@@ -76,6 +76,8 @@ struct CallSession {
     // Who has been heard in this call: the first packet of each is logged.
     std::vector<std::string> heard_from;
     CallContinuity continuity;
+    // Kept when the call ends: a late answer is then dropped by its poll.
+    std::optional<ScreenRequest> screen_request;
 };
 
 // The call record enters `channel` (as every join does) and is cleared on
@@ -97,7 +99,8 @@ void toggle_deafen(CallSession& call, CallHost& host);
 void toggle_audio_only(CallSession& call, CallHost& host);
 void toggle_expanded(CallSession& call, CallHost& host);
 // Only in a call: stops sharing at once (no permission needed), or asks the
-// desktop for a screen to share (gated); the share starts when it answers.
+// desktop for a screen to share (gated) and polls the answer at once; the
+// share starts when the desktop has answered.
 void toggle_screen_share(CallSession& call, CallHost& host);
 void leave_call(CallSession& call, CallHost& host);
 

@@ -95,8 +95,11 @@ void receive_video(CallVideo& video, MediaPacket const& packet)
     }
     case MediaKind::ScreenShare: {
         auto& receiver = video.screen_receivers.try_emplace(packet.sender).first->second;
-        if (auto frame = newest(receiver.push(packet.payload)))
+        if (auto frame = newest(receiver.push(packet.payload))) {
+            bool const first = !video.screen_frames.contains(packet.sender);
             video.screen_frames.insert_or_assign(packet.sender, image_of(std::move(*frame)));
+            if (first) spdlog::info("call: screen from {} decoded", packet.sender);
+        }
         return;
     }
     }

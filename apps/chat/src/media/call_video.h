@@ -8,6 +8,7 @@
 #include "callstream/encoder.h"
 #include "callstream/stream_receiver.h"
 #include "media/call_media.h"
+#include "media/screen_share.h"
 #include "media/video_capture.h"
 #include "realtime/capabilities.h"
 #include "ui/widget/video_player.h"
@@ -54,6 +55,8 @@ struct CallVideo {
     PerSender<VideoImage> screen_frames;
     // The user's own camera, decoded from the units sent.
     orvo_ui::widget::video_player::VideoPlayer self_view;
+    // The user's own screen while shared.
+    ScreenShare screen;
 
     void stop_camera()
     {

@@ -12,6 +12,14 @@ std::string camera_pipeline(std::uint32_t width, std::uint32_t height)
            ",height=" + std::to_string(height) + " ! appsink name=sink sync=false max-buffers=2 drop=true";
 }
 
+std::string screen_pipeline(std::uint32_t node, int pipewire_fd, std::uint32_t width, std::uint32_t height)
+{
+    std::string const remote = pipewire_fd >= 0 ? "fd=" + std::to_string(pipewire_fd) + " " : "";
+    return "pipewiresrc " + remote + "path=" + std::to_string(node) +
+           " ! videoconvert ! videoscale ! video/x-raw,format=RGBA,width=" + std::to_string(width) +
+           ",height=" + std::to_string(height) + " ! appsink name=sink sync=false max-buffers=2 drop=true";
+}
+
 namespace {
 
 // Frames are taken once per frame of the window; an idle window would
@@ -23,6 +31,12 @@ void wake_for_frame() { orvo_ui::launch::wake_frame_loop(); }
 std::optional<VideoCapture> VideoCapture::start_camera(std::uint32_t width, std::uint32_t height)
 {
     return start(camera_pipeline(width, height), width, height);
+}
+
+std::optional<VideoCapture> VideoCapture::start_screen(std::uint32_t node, int pipewire_fd, std::uint32_t width,
+                                                       std::uint32_t height)
+{
+    return start(screen_pipeline(node, pipewire_fd, width, height), width, height);
 }
 
 std::optional<VideoCapture> VideoCapture::start(std::string const& description, std::uint32_t width,

@@ -12,16 +12,20 @@
 #include <utility>
 #include <vector>
 
-
 namespace chat::media {
 
-// The launch description of the camera at the given size.
+// The launch descriptions of the camera and of a PipeWire screen stream at
+// the given size. `pipewire_fd` (when not -1) is the remote the desktop opened
+// for the stream: a sandboxed application sees the node only through it.
 std::string camera_pipeline(std::uint32_t width, std::uint32_t height);
+std::string screen_pipeline(std::uint32_t node, int pipewire_fd, std::uint32_t width, std::uint32_t height);
 
 class VideoCapture {
 public:
     // Nothing when GStreamer, the pipeline or its sink is unavailable.
     static std::optional<VideoCapture> start_camera(std::uint32_t width, std::uint32_t height);
+    static std::optional<VideoCapture> start_screen(std::uint32_t node, int pipewire_fd, std::uint32_t width,
+                                                    std::uint32_t height);
 
     // The newest frame's bytes, the older waiting ones dropped; nothing when
     // no frame came since the last call. Never waits.
