@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace chat::views;
 using orvo_ui::Rect;
 
@@ -37,7 +39,9 @@ TEST(StageLayout, GridEdgeCases)
         for (bool presenter : {false, true}) {
             auto layout = stage_layout(tiny, 3, presenter);
             EXPECT_TRUE(layout.tiles.empty());
-            if (!presenter) EXPECT_EQ(local_tile_rect(layout, tiny), tiny);
+            if (!presenter) {
+                EXPECT_EQ(local_tile_rect(layout, tiny), tiny);
+            }
         }
     }
 }

@@ -315,7 +315,7 @@ TEST(CallCard, ClosingTheSurfaceOrLeavingBringsTheCardBack)
 
 TEST(CallTiles, LocalFirstThenTheChannelInOrder)
 {
-    media::LocalCall call;
+    chat::media::LocalCall call;
     call.active = true;
     call.muted = true;
     call.sharing = true;

@@ -157,7 +157,9 @@ TEST(ProtocolRect, ConvertsDevicePixelsOrFails)
     for (auto const& c : cases) {
         auto r = protocol_rect(c.in);
         ASSERT_EQ(r.has_value(), c.out.has_value()) << c.in.x << " " << c.in.width << " " << c.in.scale;
-        if (c.out) EXPECT_EQ(*r, *c.out);
+        if (c.out) {
+            EXPECT_EQ(*r, *c.out);
+        }
     }
     EXPECT_EQ(to_protocol_rect({10.4, 20, 150, 100}, 2.0), (ProtocolRect {21, 40, 300, 200, 2.0}));
 }
