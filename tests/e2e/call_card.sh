@@ -30,6 +30,7 @@ wait_window_count() {
 
 # Screen position of the window's top-left corner as "x y".
 window_origin() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
 # A press at (x, y) on the screen, moved in steps to (x2, y2), then released.
 drag() {
@@ -46,7 +47,7 @@ drag() {
 start_driven_app
 read -r wx wy < <(window_origin "$window")
 
-click_node "$window" chat.start-call
+click_node "$window" chat.voice-channel:c_lounge
 wait_node chat.call-leave
 wait_node chat.call-participants
 wait_window_count 1
@@ -68,13 +69,21 @@ wait_window_count 2
 surface=$(app_windows | grep -v "^$window$" | head -n 1)
 [ "$(xdotool getwindowname "$surface")" = "Active call" ] || fail "the second window is not the call"
 read -r sx sy < <(window_origin "$surface")
-[ "$sx" -ge $((wx + 1280)) ] || fail "the call window is at $sx, not beside the main window"
+# The card followed the pointer: the surface is centred on it, past the main window's edge.
+centre=$((sx + $(window_width "$surface") / 2))
+[ "$centre" -gt $((wx + 1280)) ] || fail "the call window is centred at $centre, inside the main window"
+if [ -n "${SHOTS:-}" ]; then "$GRAB_WINDOW" "$surface" > "$SHOTS/call-surface.ppm"; "$GRAB_WINDOW" "$window" > "$SHOTS/call-detached-window.ppm"; fi
 
 # Back over the window by the surface's own strip (8 of margin, then the card's 30).
 drag $((sx + 60)) $((sy + 20)) $((wx + 500)) $((wy + 300))
 wait_window_count 1
-read -r lx ly < <(node_center chat.call-leave)
-[ "$lx" -gt 0 ] && [ "$lx" -lt 1280 ] && [ "$ly" -gt 0 ] && [ "$ly" -lt 800 ] || fail "the card is not back in the window ($lx, $ly)"
+if [ -n "${SHOTS:-}" ]; then sleep 0.3; "$GRAB_WINDOW" "$window" > "$SHOTS/call-returned-window.ppm"; fi
+# Where it was dropped: the press was 52 into the card and 12 into its strip,
+# so the card's outer edge is at (448, 288) and its participants line at
+# (448 + 344 / 2, 288 + 40 + 184 + 19).
+read -r px py < <(node_center chat.call-participants)
+[ $((px - 620)) -ge -3 ] && [ $((px - 620)) -le 3 ] && [ $((py - 531)) -ge -3 ] && [ $((py - 531)) -le 3 ] ||
+    fail "the card came back at ($px, $py), not where it was dropped"
 
 click_node "$window" chat.call-leave
 wait_node chat.call-participants 0

@@ -60,7 +60,7 @@ bool DesktopSurfaces::open(std::string const& id, std::string const& title, Rect
         spdlog::error("cannot open a desktop surface: {}", SDL_GetError());
         return false;
     }
-    m_surfaces.push_back({id, window, {}});
+    m_surfaces.push_back({id, window, {}, {}, {}, SDL_GetTicks()});
     place(m_surfaces.back(), outer);
     SDL_ShowWindow(window);
     return true;
@@ -76,7 +76,14 @@ void DesktopSurfaces::place(Surface& surface, Rect outer)
     SDL_GetWindowPosition(surface.window, &cx, &cy);
     SDL_GetWindowSize(surface.window, &cw, &ch);
     if (cw != w || ch != h) SDL_SetWindowSize(surface.window, w, h);
-    if (cx != x || cy != y) SDL_SetWindowPosition(surface.window, x, y);
+    if (cx != x || cy != y) {
+        // What is already waiting was measured from the old position: take it in first.
+        SDL_PumpEvents();
+        surface.origin_before_move = {cx, cy};
+        SDL_SetWindowPosition(surface.window, x, y);
+        surface.moved_at = SDL_GetTicks();
+        surface.origin = {x, y};
+    }
     surface.outer = outer;
 }
 
@@ -146,14 +153,19 @@ bool DesktopSurfaces::owns(SDL_Event const& event) const
     }
 }
 
-// The pointer wherever it is, in the main window's logical coordinates: the
-// surface may have moved under it since the event's own coordinates were taken.
-Point DesktopSurfaces::pointer_in_window() const
+// A point of a surface window in the main window's logical coordinates.
+// The event's coordinates are relative to where the surface was when it
+// happened: events taken in before its latest move still count from the
+// position before it. (SDL's global pointer state is no help: it can lag
+// behind pointers moved by other programs.)
+Point DesktopSurfaces::in_main_window(Surface const& surface, int x, int y, Uint32 timestamp) const
 {
-    int gx = 0, gy = 0, mx = 0, my = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
+    int mx = 0, my = 0;
     SDL_GetWindowPosition(m_main, &mx, &my);
-    return {(gx - mx) / m_scale, (gy - my) / m_scale};
+    SDL_Point const origin = SDL_TICKS_PASSED(timestamp, surface.moved_at) && timestamp != surface.moved_at
+                                 ? surface.origin
+                                 : surface.origin_before_move;
+    return {(origin.x + x - mx) / m_scale, (origin.y + y - my) / m_scale};
 }
 
 std::optional<fs::SurfaceEvent> DesktopSurfaces::translate(SDL_Event const& event) const
@@ -169,7 +181,8 @@ std::optional<fs::SurfaceEvent> DesktopSurfaces::translate(SDL_Event const& even
     case SDL_MOUSEMOTION: {
         auto const* s = find_window(event.motion.windowID);
         if (!s) return std::nullopt;
-        return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerMove {pointer_in_window(), {}}}};
+        Point const at = in_main_window(*s, event.motion.x, event.motion.y, event.motion.timestamp);
+        return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerMove {at, {}}}};
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -178,7 +191,7 @@ std::optional<fs::SurfaceEvent> DesktopSurfaces::translate(SDL_Event const& even
         MouseButton const button = event.button.button == SDL_BUTTON_RIGHT    ? MouseButton::Right
                                    : event.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                                                : MouseButton::Left;
-        Point const at = pointer_in_window();
+        Point const at = in_main_window(*s, event.button.x, event.button.y, event.button.timestamp);
         if (event.type == SDL_MOUSEBUTTONDOWN)
             return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerDown {at, button, event.button.clicks, {}}}};
         return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerUp {at, button, {}}}};

@@ -43,6 +43,9 @@ private:
         std::string id;
         SDL_Window* window = nullptr;
         Rect outer;
+        SDL_Point origin {};             // where the window is, in screen pixels
+        SDL_Point origin_before_move {}; // and where it was before its latest move
+        Uint32 moved_at = 0;             // SDL ticks of that move
     };
 
     Surface* find(std::string_view id);
@@ -50,7 +53,7 @@ private:
     bool open(std::string const& id, std::string const& title, Rect outer);
     void place(Surface& surface, Rect outer);
     void paint(Surface& surface, floating_surface::FloatingSurfaceHost& host, Theme const& theme);
-    Point pointer_in_window() const;
+    Point in_main_window(Surface const& surface, int x, int y, Uint32 timestamp) const;
 
     SDL_Window* m_main;
     double m_scale;
