@@ -57,7 +57,8 @@ void draw_title_row(ChatApp const& app, Painter& painter, Rect outer)
     auto const& theme = painter.theme();
     auto const* channel = app.model.channel(app.call.local_call.channel);
     std::string const title = channel ? channel->name : std::string("Call");
-    auto style = ellipsized_text(13, theme.text, std::max(outer.width - 16 - 66, 1.0));
+    // Up to the grip in the middle of the strip.
+    auto style = ellipsized_text(13, theme.text, std::max(outer.width / 2 - 16 - 16, 1.0));
     style.weight = orvo_ui::FontWeight::Semibold;
     painter.text(title, {outer.left() + 16, outer.top() + 10}, style);
     painter.disc({outer.right() - 58, outer.top() + 17}, 3.5, theme.accent);

@@ -154,11 +154,7 @@ void draw_featured(ChatApp& app, Painter& painter, Rect featured, std::string co
 
 void draw_background(ChatApp const& app, Painter& painter)
 {
-    auto const& theme = painter.theme();
-    auto const& W = app.window_bounds;
-    painter.fill_rect(W, theme.stage_background_edge);
-    double const band = std::clamp(0.04 * std::min(W.width, W.height), 8.0, 28.0);
-    painter.fill_rounded(W.inset(band), 2 * band, theme.stage_background);
+    painter.fill_rect(app.window_bounds, painter.theme().stage_background);
 }
 
 } // namespace
@@ -196,11 +192,6 @@ void draw_call_stage(ChatApp& app, Painter& painter)
 
     if (presenter && layout.featured) draw_featured(app, painter, *layout.featured, *presenter);
 
-    double const local_radius = presenter ? 12 : 14;
-    if (call.muted)
-        painter.stroke_rounded(local, local_radius, 1.5, theme.hairline_on(51));
-    else
-        painter.stroke_rounded(local, local_radius, 2.5, theme.accent);
     for (std::size_t i = 0; i < std::min(tiles.size(), layout.tiles.size()); ++i)
         paint_call_tile(app, painter, tiles[i], layout.tiles[i]);
 
@@ -211,6 +202,13 @@ void draw_call_stage(ChatApp& app, Painter& painter)
     } else {
         paint_camera_off_cover(app, painter, local, 14);
     }
+    // Outlined over the self view: strokes sit inside their rectangle, so one
+    // drawn before the picture would be covered by it.
+    double const local_radius = presenter ? 12 : 14;
+    if (call.muted)
+        painter.stroke_rounded(local, local_radius, 1.5, theme.hairline_on(51));
+    else
+        painter.stroke_rounded(local, local_radius, 2.5, theme.accent);
     paint_caption_pill(painter, "You (host)", call.muted, local);
 
     if (controls.buttons.empty()) return;
