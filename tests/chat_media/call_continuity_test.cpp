@@ -184,7 +184,7 @@ TEST(CallRestore, EntersTheCallAsAJoinDoes)
     CallSession call;
     call.local_call.expanded = true;
     call.local_call.deafened = true;
-    call.local_call.placement.detached = true;
+    call.local_call.placement.detach_to_desktop({10, 20, 300, 200});
     accept_launch_continuation(call.continuity, encode_record(kept_call()));
     accept_offer(call.continuity, {"tok-1", CONTINUITY_APP, encode_record(kept_call())});
     accept_notification(call.continuity, {Kind::Restore, "tok-1"});
@@ -281,7 +281,7 @@ TEST(CallDeparture, LeavesWithoutACueAndStopsEveryKindOfMedia)
     call.media.media_transport = std::move(recording);
     join_call(call, host, "c_voice");
     accept_notification(call.continuity, {Kind::TokenIssued, "tok-1"});
-    call.local_call.placement.detached = true;
+    call.local_call.placement.detach_to_desktop({10, 20, 300, 200});
     host.dispatched.clear();
 
     accept_notification(call.continuity, {Kind::Depart, "tok-1"});

@@ -53,13 +53,18 @@ TEST(JoinCall, JoiningAndLeavingPutTheCardBackIntoTheWindow)
 {
     FakeHost host;
     CallSession call;
-    auto const detached = orvo_ui::floating_surface::FloatingPlacement{true, orvo_ui::Rect{10, 20, 300, 200}};
+    orvo_ui::floating_surface::FloatingPlacement detached;
+    detached.detach_to_desktop(orvo_ui::Rect{10, 20, 300, 200});
     call.local_call.placement = detached;
+    call.local_call.desktop_shown = true;
     join_call(call, host, "c_voice");
     EXPECT_EQ(call.local_call.placement, orvo_ui::floating_surface::FloatingPlacement{});
+    EXPECT_FALSE(call.local_call.desktop_shown);
     call.local_call.placement = detached;
+    call.local_call.desktop_shown = true;
     leave_call(call, host);
     EXPECT_EQ(call.local_call.placement, orvo_ui::floating_surface::FloatingPlacement{});
+    EXPECT_FALSE(call.local_call.desktop_shown);
 }
 
 TEST(CallControls, MuteAndDeafenFollowEachOther)

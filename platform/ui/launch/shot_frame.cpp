@@ -81,6 +81,21 @@ void ShotFrame::draw(Widget& widget)
             spdlog::error("cannot write the accessibility tree: {}", written.error());
 }
 
+void ShotFrame::draw_floating_surfaces(Widget& widget)
+{
+    auto* host = widget.floating_surface_host();
+    if (!host) return;
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_scale(cr, m_scale, m_scale);
+    Painter painter(cr, m_theme, m_size);
+    for (auto const& entry : host->floating_surfaces()) {
+        auto clip = painter.clip(entry.outer_rect);
+        host->paint_surface(entry.surface_id, painter);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(m_surface);
+}
+
 base::Result<void> ShotFrame::write_png(std::filesystem::path const& path) const
 {
     std::error_code ec;

@@ -33,6 +33,9 @@ public:
     void sync(Widget& widget);
     base::Result<void> layout(Widget& widget);
     void draw(Widget& widget);
+    // Paints the widget's detached surfaces over the frame where they sit on the
+    // desktop, the window standing at the desktop's origin.
+    void draw_floating_surfaces(Widget& widget);
     // Writes through a temporary file in the same directory and renames it into place,
     // so a failed write leaves nothing behind.
     base::Result<void> write_png(std::filesystem::path const& path) const;

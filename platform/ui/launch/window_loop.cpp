@@ -4,6 +4,7 @@
 #include "ui/bound_dispatch/action_history.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
 #include "ui/continuity/continuity_service.h"
+#include "ui/launch/desktop_surfaces.h"
 #include "ui/launch/event_wait.h"
 #include "ui/launch/notice_banner.h"
 #include "ui/launch/sdl_input.h"
@@ -261,6 +262,11 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
         NoticeBanner banner;
         if (settings.notice) banner.show(*settings.notice, std::chrono::steady_clock::now());
         EventWait waiting(window.window);
+        DesktopSurfaces surfaces(window.window, window.scale);
+        auto deliver_surface_event = [&](floating_surface::SurfaceEvent const& event) {
+            if (auto* host = root.floating_surface_host())
+                lend([&](crdt::Document& doc) { host->handle_surface_event(event, doc); });
+        };
         bool running = true;
         bool frame_due = true;
         auto last_frame = std::chrono::steady_clock::now() - frame_interval;
@@ -271,6 +277,12 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             SDL_Event event;
             bool have = frame_due || animating ? SDL_PollEvent(&event) : waiting.next(event, idle_wait_ms);
             while (have) {
+                if (surfaces.owns(event)) {
+                    if (auto translated = surfaces.translate(event)) deliver_surface_event(*translated);
+                    frame_due = true;
+                    have = SDL_PollEvent(&event);
+                    continue;
+                }
                 if (event.type == SDL_QUIT) {
                     running = false;
                 } else if (event.type == SDL_WINDOWEVENT) {
@@ -312,6 +324,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
                 spdlog::error("cannot save the document: {}", saved.error());
             if (auto* sharing = sync::active_client()) sharing->flush();
             Size size = window.logical_size();
+            if (auto* host = root.floating_surface_host()) surfaces.report_host_area(*host);
             if (auto laid = root.build_layout(size); !laid) {
                 spdlog::error("layout failed: {}", laid.error());
                 status = 1;
@@ -319,6 +332,7 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             }
             root.apply_layout(Rect{0, 0, size.width, size.height});
             window.present(root, search, theme, banner);
+            if (auto* host = root.floating_surface_host()) surfaces.frame(*host, theme, deliver_surface_event);
             if (dump_path)
                 if (auto written = write_access_tree_if_changed(*dump_path, search.accessibility(root)); !written)
                     spdlog::error("cannot write the accessibility tree: {}", written.error());

@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "ui/bound_dispatch/bound_dispatch.h"
 #include "ui/continuity/hooks.h"
+#include "ui/floating_surface/host.h"
 #include "ui/search/search_provider.h"
 
 #include <optional>
@@ -67,6 +68,9 @@ public:
 
     // The widget's part in keeping a realtime session across restarts; none takes no part.
     virtual realtime_continuity::ContinuityHooks* continuity_hooks() { return nullptr; }
+
+    // The widget's cards that may float on the desktop; none has none.
+    virtual floating_surface::FloatingSurfaceHost* floating_surface_host() { return nullptr; }
 
     // What the widget's dispatches left for the framework's action history; taking it empties it.
     virtual std::optional<bound_dispatch::PendingReport> take_pending_report() { return std::nullopt; }

@@ -1,4 +1,5 @@
 #include "app/chat_app.h"
+#include "app/views/call_card_layout.h"
 #include "app/views/demo_pictures.h"
 
 #include <utility>
@@ -19,11 +20,30 @@ void ChatApp::apply_layout(orvo_ui::Rect bounds)
 {
     if (!(bounds == window_bounds)) needs_redraw = true;
     window_bounds = bounds;
+    auto& local = call.local_call;
+    if (local.expanded) return;
+    local.placement.set_attached_chrome(views::card_chrome(call_overlay.participants_progress));
+    local.placement.set_attached_rect({bounds.left() + 0.505 * bounds.width, bounds.top() + 0.3 * bounds.height,
+                                       0.25 * bounds.width, 0.23 * bounds.height});
+    if (!local.placement.is_dragging()) call_overlay.card_size = {0.25 * bounds.width, 0.23 * bounds.height};
 }
 
 bool ChatApp::needs_animation_frame() const
 {
-    return animating || flaps_animating || tooltip_host.has_pending() || image_store.has_pending_work();
+    auto const& placement = call.local_call.placement;
+    return animating || flaps_animating || call_overlay.participants_animating || placement.is_dragging() ||
+           placement.is_handoff_animating() || tooltip_host.has_pending() || image_store.has_pending_work();
+}
+
+std::span<HitRegion const> ChatApp::window_regions() const
+{
+    return std::span(hit_regions).first(std::min(call_overlay.surface_regions_from.value_or(hit_regions.size()),
+                                                 hit_regions.size()));
+}
+
+std::span<HitRegion const> ChatApp::surface_regions() const
+{
+    return std::span(hit_regions).subspan(window_regions().size());
 }
 
 bool ChatApp::take_needs_redraw()

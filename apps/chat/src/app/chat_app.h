@@ -7,6 +7,8 @@
 #include "actions/vocabulary/chat_action.h"
 #include "actions/vocabulary/chat_operation.h"
 #include "app/attachment_jobs.h"
+#include "app/call_overlay.h"
+#include "app/call_surface_host.h"
 #include "app/composer_notice.h"
 #include "app/continuity_hooks.h"
 #include "app/controls.h"
@@ -15,6 +17,7 @@
 #include "app/local_identity.h"
 #include "app/popups.h"
 #include "app/private_document.h"
+#include "app/scenarios.h"
 #include "actions/transport.h"
 #include "app/projection.h"
 #include "app/search.h"
@@ -61,6 +64,7 @@ public:
                                      std::string_view payload, crdt::Document& doc) override;
     orvo_ui::search::provider::SearchProviders search_providers() override;
     orvo_ui::realtime_continuity::ContinuityHooks* continuity_hooks() override { return &m_continuity_hooks; }
+    orvo_ui::floating_surface::FloatingSurfaceHost* floating_surface_host() override { return &m_surface_host; }
 
     // Changes the document through the action framework as the local person. Failures
     // are logged; a refused action answers the document's reason.
@@ -102,6 +106,8 @@ public:
 
     // Screenshot scenarios: the fixed state before the first sync, and the images the frame will show.
     void apply_scenario(std::string_view name);
+    // After layout: the floating-call scenarios place, drag and pin the card.
+    void finish_scenario(std::string_view name);
     void preload_images();
 
     // Text inputs.
@@ -158,6 +164,9 @@ public:
 
     // What the last draw recorded: clickable regions in painting order, and tooltip areas.
     std::vector<HitRegion> hit_regions;
+    // The regions the window's own draw recorded; the desktop surface's follow them.
+    std::span<HitRegion const> window_regions() const;
+    std::span<HitRegion const> surface_regions() const;
     std::vector<orvo_ui::widget::tooltip::TooltipArea> tooltip_areas;
     std::optional<std::size_t> focus_ring;   // index into hit_regions
     std::optional<std::size_t> focus_cursor; // index into the synthetic nodes
@@ -175,6 +184,8 @@ public:
     // The call: the local user's side, its media transport and the cue tones.
     media::CallSession call;
     media::CuePlayer cue_player;
+    CallOverlay call_overlay;
+    std::optional<ScenarioCall> scenario_call; // joined by the first sync
     orvo_ui::widget::tooltip::TooltipHost tooltip_host;
 
     orvo_ui::image_store::ImageStore image_store;
@@ -194,6 +205,7 @@ public:
     // Flags.
     bool interactive = false;
     bool starter_hint = false;
+    bool still_shot = false; // a screenshot scenario: its call opens no camera or microphone
     bool thread_composer_focused = false;
     bool needs_redraw = true;
     bool animating = false;
@@ -240,6 +252,7 @@ private:
     ProjectionCache m_projection;
     orvo_actions::executor::LocalTransport m_action_transport;
     AppContinuityHooks m_continuity_hooks{*this};
+    CallSurfaceHost m_surface_host{*this};
 };
 
 } // namespace chat

@@ -261,14 +261,14 @@ orvo_ui::AccessStates control_states(ChatControl const& control, ChatApp const& 
     return states;
 }
 
-std::optional<std::size_t> hit_index(std::vector<HitRegion> const& regions, orvo_ui::Point point)
+std::optional<std::size_t> hit_index(std::span<HitRegion const> regions, orvo_ui::Point point)
 {
     for (std::size_t i = regions.size(); i-- > 0;)
         if (regions[i].rect.contains(point)) return i;
     return std::nullopt;
 }
 
-std::optional<ChatControl> hit_test(std::vector<HitRegion> const& regions, orvo_ui::Point point)
+std::optional<ChatControl> hit_test(std::span<HitRegion const> regions, orvo_ui::Point point)
 {
     auto index = hit_index(regions, point);
     if (!index) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "ui/core/geometry.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -176,7 +177,7 @@ struct ChannelSwipe {
 };
 
 // The control under `point`: regions pushed later are drawn above earlier ones, so they win.
-std::optional<ChatControl> hit_test(std::vector<HitRegion> const& regions, orvo_ui::Point point);
-std::optional<std::size_t> hit_index(std::vector<HitRegion> const& regions, orvo_ui::Point point);
+std::optional<ChatControl> hit_test(std::span<HitRegion const> regions, orvo_ui::Point point);
+std::optional<std::size_t> hit_index(std::span<HitRegion const> regions, orvo_ui::Point point);
 
 } // namespace chat

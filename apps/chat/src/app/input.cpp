@@ -4,6 +4,7 @@
 
 #include "app/chat_app.h"
 
+#include "app/call_card_drag.h"
 #include "crdt/document.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ bool ChatApp::handle_event(orvo_ui::Event const& event, crdt::Document& doc)
                 if (e.button == orvo_ui::MouseButton::Left) return route_pointer_down(e, doc);
                 if (e.button != orvo_ui::MouseButton::Right) return false;
                 auto const at = scaled(e.position, zoom);
-                auto const hit = hit_test(hit_regions, at);
+                auto const hit = hit_test(window_regions(), at);
                 if (!hit) return false;
                 open_context_menu(*hit, at);
                 return true;
@@ -92,7 +93,7 @@ bool ChatApp::offer_to_context_menu(orvo_ui::Event const& event, crdt::Document&
 bool ChatApp::route_pointer_move(orvo_ui::PointerMove const& e)
 {
     auto const at = scaled(e.position, zoom);
-    auto const before = hit_index(hit_regions, pointer);
+    auto const before = hit_index(window_regions(), pointer);
     pointer = at;
 
     std::optional<orvo_ui::widget::tooltip::TooltipArea> area;
@@ -102,8 +103,9 @@ bool ChatApp::route_pointer_move(orvo_ui::PointerMove const& e)
             break;
         }
     tooltip_host.on_pointer(at, area, std::chrono::steady_clock::now());
+    if (continue_card_drag(*this, at)) return true;
 
-    auto const hit = hit_test(hit_regions, at);
+    auto const hit = hit_test(window_regions(), at);
     std::optional<ChatControl> call_hover;
     if (hit && is_call_control(*hit)) call_hover = hit;
     if (call_hover != hovered_call_control) {
@@ -118,7 +120,7 @@ bool ChatApp::route_pointer_move(orvo_ui::PointerMove const& e)
     for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input})
         if (input->handle_event(moved)) needs_redraw = true;
     // Hover highlights follow the region under the pointer.
-    if (hit_index(hit_regions, at) != before) needs_redraw = true;
+    if (hit_index(window_regions(), at) != before) needs_redraw = true;
     return false;
 }
 
@@ -127,7 +129,7 @@ bool ChatApp::route_pointer_down(orvo_ui::PointerDown const& e, crdt::Document& 
     set_focus_cursor(std::nullopt);
     tooltip_host.clear();
     auto const at = scaled(e.position, zoom);
-    auto hit = hit_test(hit_regions, at);
+    auto hit = hit_test(window_regions(), at);
     if (!hit) return false;
     needs_redraw = true;
     if (auto const* row = std::get_if<control::Channel>(&*hit)) {
@@ -138,7 +140,10 @@ bool ChatApp::route_pointer_down(orvo_ui::PointerDown const& e, crdt::Document& 
             return true;
         }
     }
-    if (std::holds_alternative<control::CallDragHandle>(*hit)) return true;
+    if (std::holds_alternative<control::CallDragHandle>(*hit)) {
+        begin_card_drag(*this, at);
+        return true;
+    }
     pointer = at;
     if (auto* history = std::get_if<control::EditHistory>(&*hit)) history->anchor = at; // opens where clicked
     activate(*hit, doc);
@@ -157,8 +162,9 @@ bool ChatApp::route_pointer_up(orvo_ui::PointerUp const& e, crdt::Document& doc)
     if (e.button != orvo_ui::MouseButton::Left) return false;
     auto const at = scaled(e.position, zoom);
     orvo_ui::Event const release = orvo_ui::PointerUp {at, e.button, e.modifiers};
+    bool const dropped = end_card_drag(*this);
     for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input}) input->handle_event(release);
-    if (!channel_swipe) return false;
+    if (!channel_swipe) return dropped;
     channel_swipe->current = at;
     finish_swipe(doc);
     return true;

@@ -2,7 +2,9 @@
 
 #include "app/chat_app.h"
 #include "app/views/attachment_card_rules.h"
+#include "app/views/call_stage.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace chat {
@@ -33,11 +35,45 @@ void open_attach_panel(ChatApp& app)
     app.attach_panel_open = true;
 }
 
+constexpr std::string_view collapse_prefix = "floating-call-collapse-";
+
+void start_scenario_call(ChatApp& app, bool expanded = false, bool sharing = false)
+{
+    app.scenario_call = ScenarioCall {"c_huddle", expanded, sharing};
+}
+
 } // namespace
+
+std::optional<unsigned> collapse_scenario_number(std::string_view name)
+{
+    if (!name.starts_with(collapse_prefix)) return std::nullopt;
+    auto digits = name.substr(collapse_prefix.size());
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    unsigned value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + unsigned(c - '0');
+        if (value > 0xFFFF) return std::nullopt;
+    }
+    return value;
+}
 
 void ChatApp::apply_scenario(std::string_view name)
 {
-    if (name == "narrow") {
+    still_shot = true;
+    if (name == "collaboration") {
+        open_thread = "m_concept";
+        force_flap(right_flap, true, false);
+        start_scenario_call(*this);
+    } else if (name == "call" || name == "share") {
+        quiet_conversation(*this);
+        start_scenario_call(*this, true, name == "share");
+    } else if (name.starts_with("floating-call")) {
+        // The collapse pictures need the card too, so they start the same call.
+        quiet_conversation(*this);
+        start_scenario_call(*this);
+    } else if (name == "narrow") {
         force_flap(left_flap, false, true);
         quiet_conversation(*this);
     } else if (name == "history") {
@@ -85,6 +121,39 @@ void ChatApp::apply_scenario(std::string_view name)
         // "compact", and every name without a state of its own.
         quiet_conversation(*this);
     }
+}
+
+void ChatApp::finish_scenario(std::string_view name)
+{
+    if (!name.starts_with("floating-call")) return;
+    auto& local = call.local_call;
+    auto& placement = local.placement;
+    using std::chrono::milliseconds;
+    if (name == "floating-call-attached") {
+        placement.pin_handoff_for_visual_review(milliseconds(1000));
+        return;
+    }
+    auto const card = views::card_rect(*this);
+    call_overlay.card_size = {card.width, card.height};
+    placement.detach_to_desktop({760, 300, card.width, card.height});
+    local.desktop_shown = true;
+    if (name == "floating-call-hover") hovered_call_control = control::CallLeave {};
+    if (auto n = collapse_scenario_number(name)) {
+        float const p = std::clamp(1.0f - float(std::min(*n, 1000u)) / 1000.0f, 0.0f, 1.0f);
+        call_overlay.reveal_pinned = p;
+        call_overlay.participants_progress = p;
+        call_overlay.participants_animating = false;
+        local.participants_open = false;
+    }
+    bool const returning = name == "floating-call-returning" || name == "floating-call-returned";
+    if (returning) {
+        auto const detached = views::card_rect(*this);
+        auto const area = views::attach_area(*this);
+        placement.begin_drag(window_bounds, area, {(detached.left() + detached.right()) / 2, detached.top() - 18});
+        placement.update_drag({720, 210}, window_bounds, area);
+        if (name == "floating-call-returned") placement.reattach_to_app(window_bounds, area);
+    }
+    placement.pin_handoff_for_visual_review(milliseconds(returning ? 500 : 1000));
 }
 
 void ChatApp::preload_images()

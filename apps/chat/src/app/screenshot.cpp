@@ -19,7 +19,9 @@ base::Result<void> take_screenshot(orvo_ui::launch::ScreenshotRequest const& req
     frame->sync(app);
     app.preload_images();
     TRY_VOID(frame->layout(app));
+    app.finish_scenario(request.scenario.value_or(""));
     frame->draw(app);
+    frame->draw_floating_surfaces(app);
     TRY_VOID(frame->write_png(*request.output));
     std::cout << "chat: wrote shot to " << *request.output << std::endl;
     return {};

@@ -35,6 +35,12 @@ void ChatApp::sync(crdt::Document& doc)
         doc::move_shared_drafts(doc, private_doc.document());
         m_fixup_done = true;
     }
+    // Before the projection, so the model already lists the local user in the call.
+    if (auto const start = std::exchange(scenario_call, std::nullopt)) {
+        media::join_call(call, host, start->channel);
+        call.local_call.expanded = start->expanded;
+        call.local_call.sharing = start->sharing;
+    }
     collect_attachment_answers(*this, doc);
     refresh(doc);
     bool reselected = repair_selection();
@@ -43,8 +49,10 @@ void ChatApp::sync(crdt::Document& doc)
     sharing.update(client, local_identity, model);
     mark_open_channel_read(doc);
     search.note_open(current_channel);
-    // The call plays what it hears; received video is dropped until the video views show it.
-    media::maintain_call(call, host);
+    // The call plays what it hears and keeps each sender's latest picture for the call views.
+    if (!still_shot) media::maintain_call(call, host);
+    call_overlay.participants = call.local_call.active ? host.participants(call.local_call.channel)
+                                                       : std::vector<CallParticipant> {};
     remember_open_conversation();
     private_doc.save();
 }

@@ -100,6 +100,7 @@ void enter_call(LocalCall& local, std::string const& channel)
     local.deafened = false;
     local.sharing = false;
     local.placement = {};
+    local.desktop_shown = false;
 }
 
 void clear_for_leaving(LocalCall& local)
@@ -108,6 +109,7 @@ void clear_for_leaving(LocalCall& local)
     local.expanded = false;
     local.sharing = false;
     local.placement = {};
+    local.desktop_shown = false;
 }
 
 void join_call(CallSession& call, CallHost& host, std::string const& channel)

@@ -27,6 +27,8 @@ namespace realtime = ::media::realtime;
 
 struct LocalCall {
     orvo_ui::floating_surface::FloatingPlacement placement; // where the call card is
+    // The detached card is on the desktop: the window does not draw it. Reset with the placement.
+    bool desktop_shown = false;
     std::string channel; // meaningful only while active
     bool active = false;
     bool expanded = false;

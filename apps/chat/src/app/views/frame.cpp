@@ -4,6 +4,7 @@
 
 #include "app/chat_app.h"
 #include "app/views/attach_picker.h"
+#include "app/views/call_stage.h"
 #include "app/views/composer.h"
 #include "app/views/edit_history.h"
 #include "app/views/emoji_picker.h"
@@ -242,6 +243,7 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
 {
     app.ui_scale = painter.theme().scale;
     update_breakpoints(app, now);
+    step_participants_reveal(app, painter.theme(), now);
     app.tooltip_host.tick(now);
     app.hit_regions.clear();
     app.tooltip_areas.clear();
@@ -272,6 +274,16 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
     draw_details(app, painter, g, now);
     if (!thread_page) draw_navigation(app, painter, g);
     draw_menu_button(app, painter, g);
+    if (app.call.local_call.active) {
+        if (app.call.local_call.expanded) {
+            // The stage covers the window: nothing beneath it may be clicked or reached.
+            app.hit_regions.clear();
+            app.tooltip_areas.clear();
+            draw_call_stage(app, painter);
+        }
+        else
+            draw_attached_call_card(app, painter);
+    }
     if (app.context_menu && app.context_menu->menu.is_open()) app.context_menu->menu.draw(painter);
     draw_emoji_picker(app, painter);
     draw_edit_history(app, painter);
@@ -284,6 +296,10 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
 
 namespace chat {
 
-void ChatApp::draw(orvo_ui::Painter& painter) { views::draw_frame(*this, painter, std::chrono::steady_clock::now()); }
+void ChatApp::draw(orvo_ui::Painter& painter)
+{
+    call_overlay.surface_regions_from.reset();
+    views::draw_frame(*this, painter, std::chrono::steady_clock::now());
+}
 
 } // namespace chat
