@@ -3,7 +3,7 @@
  *
  * benchclicksrc  a live microphone: 20 ms buffers of 48 kHz mono S16 silence,
  *                each one handed out when its last sample has been "heard",
- *                with a 4 ms click every 500 ms; it prints when each click
+ *                with a 4 ms click every second; it prints when each click
  *                began, on the monotonic clock.
  * benchstampsink a speaker that plays on the clock and prints when a click
  *                begins to sound: the first loud sample after a quiet stretch.
@@ -25,7 +25,7 @@
 
 #define RATE 48000
 #define BUFFER_SAMPLES (RATE / 50)
-#define CLICK_EVERY 25 /* buffers: 500 ms */
+#define CLICK_EVERY 50 /* buffers: 1 s, longer than any delay expected, so pairs cannot mix */
 #define CLICK_SAMPLES (RATE / 250)
 #define LOUD 8000
 /* A click counts again only after this many quiet samples (100 ms). */
@@ -97,7 +97,7 @@ static void bench_click_src_class_init(BenchClickSrcClass* klass)
     GstElementClass* element = GST_ELEMENT_CLASS(klass);
     gst_element_class_add_static_pad_template(element, &click_src_template);
     gst_element_class_set_static_metadata(element, "Bench click microphone", "Source/Audio",
-                                          "Live silence with a click every 500 ms", "Chat");
+                                          "Live silence with a click every second", "Chat");
     GST_BASE_SRC_CLASS(klass)->start = click_src_start;
     GST_PUSH_SRC_CLASS(klass)->create = click_src_create;
 }

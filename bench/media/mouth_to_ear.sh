@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Mouth-to-ear delay of a two-person call on 127.0.0.1: two windows, each in
 # its own D-Bus session, share a workspace through the sync server and join
-# "Lounge". Their microphone is benchclicksrc (a click every 500 ms) and their
+# "Lounge". Their microphone is benchclicksrc (a click every second) and their
 # speaker benchstampsink (stamps when a click starts to sound), both ranked up
 # from bench/media's plugin; each click's delay is the time from its first
 # sample at one app to its first loud sample at the other's speaker, on the
@@ -39,16 +39,18 @@ python3 - "$work/alice.log" "$work/bob.log" <<'PY'
 import bisect, sys
 def stamps(path, kind):
     return sorted(int(l.split()[2]) for l in open(path) if l.startswith("bench-click: " + kind))
-delays = []
+delays, sent_total = [], 0
 for speaker, listener in ((sys.argv[1], sys.argv[2]), (sys.argv[2], sys.argv[1])):
     sent = stamps(speaker, "sent")
+    sent_total += len(sent)
     for heard in stamps(listener, "heard"):
         i = bisect.bisect_right(sent, heard)
         if i: delays.append((heard - sent[i - 1]) / 1e6)
 delays.sort()
 if not delays: sys.exit("no click was heard")
 pick = lambda q: delays[min(len(delays) - 1, int(q * len(delays)))]
-print("clicks heard: %d" % len(delays))
+# Clicks sent before the peers connected, or dropped by a stalled frame loop, are never heard.
+print("clicks sent: %d, heard: %d" % (sent_total, len(delays)))
 print("mouth-to-ear p50: %.1f ms, p99: %.1f ms, max: %.1f ms (goal p99 <= 150 ms, moonshot <= 60 ms)"
       % (pick(0.5), pick(0.99), delays[-1]))
 PY
