@@ -69,7 +69,7 @@ void ChangeRecorder::record(OpSet const& ops, std::uint32_t index, Before const&
 void ChangeRecorder::record_map(OpSet const& ops, std::uint32_t index, Before const& before)
 {
     auto const& op = ops.m_ops[index];
-    auto const preds = std::span(ops.m_preds).subspan(op.pred_begin, op.pred_count);
+    auto const preds = ops.preds_of(index);
     for (auto const& w : before.watched) {
         auto const* entry = ops.winner_entry_at_key(before.object, ops.m_keys[w.slot]);
         auto const winner = entry ? entry->op : none;
@@ -95,7 +95,7 @@ void ChangeRecorder::record_sequence(OpSet const& ops, std::uint32_t index, Befo
     auto const& op = ops.m_ops[index];
     auto const& object = ops.m_objects[before.object];
     auto const& seq = *object.seq;
-    auto const preds = std::span(ops.m_preds).subspan(op.pred_begin, op.pred_count);
+    auto const preds = ops.preds_of(index);
     auto change = [&](std::uint32_t elem, std::uint32_t winner_before, bool visible_before) {
         auto const winner = ops.winner_at_element(elem);
         bool const visible = seq.is_visible(ops.m_ops, elem);

@@ -284,13 +284,14 @@ base::Result<void> DocumentLoader::resolve_successors()
     auto& pool = m_ops.m_preds;
     pool.reserve(pairs.size());
     m_ops.m_pred_owner.reserve(pairs.size());
+    auto& ranges = m_ops.m_pred_ranges;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         auto [succ, pred] = pairs[i];
         if (i == 0 || pairs[i - 1].first != succ)
-            ops[succ].pred_begin = static_cast<std::uint32_t>(pool.size());
-        if (ops[succ].pred_count == max_predecessors)
+            ranges.push_back({ succ, static_cast<std::uint32_t>(pool.size()), 0 });
+        if (ranges.back().count == max_predecessors)
             return base::error("document: an operation with too many predecessors");
-        ++ops[succ].pred_count;
+        ++ranges.back().count;
         pool.push_back(pred);
         m_ops.m_pred_owner.push_back(ops[succ].id);
         if (ops[succ].action == std::uint8_t(Action::Increment)) {

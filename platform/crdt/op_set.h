@@ -234,6 +234,7 @@ private:
     std::vector<Column> save_change_columns() const;
     std::vector<Column> save_op_columns() const;
     std::uint32_t integrate(Op op, std::span<std::uint32_t const> preds);
+    std::span<std::uint32_t const> preds_of(std::uint32_t op) const;
     std::uint32_t integrate_op(Op op, std::span<std::uint32_t const> preds);
     void place_in_sequence(Object& object, std::uint32_t op_index);
     void refresh_element(std::uint32_t object, std::uint32_t elem);
@@ -265,6 +266,14 @@ private:
 
     OpTable m_ops;
     std::vector<std::uint32_t> m_preds;
+    // Which ops have predecessors and where in m_preds: by op index, ascending
+    // (ops gain predecessors only as they are added, in index order).
+    struct PredRange {
+        std::uint32_t op = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<PredRange> m_pred_ranges;
     // The id of the op each m_preds entry belongs to: saving lists successors
     // from it without visiting those ops.
     std::vector<OpId> m_pred_owner;
