@@ -416,6 +416,9 @@ base::Result<void> DocumentLoader::attach_ops()
         for (std::uint32_t i = 0; i < ops.size(); ++i)
             list[fill[owner[i]]++] = i;
     }
+    // Grown one change at a time, the history would double and copy itself.
+    m_ops.m_changes.reserve(m_changes.size());
+    m_ops.m_change_lookup.reserve(m_changes.size());
     for (std::uint32_t k = 0; k < m_changes.size(); ++k) {
         auto& meta = m_changes[k];
         meta.ops_begin = count[k];
