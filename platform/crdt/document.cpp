@@ -285,8 +285,23 @@ base::Result<void> Document::apply_chunk_list(std::vector<Chunk> chunks)
         joining.push_back(std::move(read_chunks(m_ops->encode_change_chunk(index))->front()));
     std::move(chunks.begin(), chunks.end(), std::back_inserter(joining));
     TRY_VOID(apply_chunks(**loaded, joining));
+    m_ops->pass_recorder_to(**loaded);
     m_ops = std::move(*loaded);
     return {};
+}
+
+void Document::record_changes(bool on)
+{
+    commit();
+    m_ops->record_changes(on);
+}
+
+bool Document::recording_changes() const { return m_ops->recording_changes(); }
+
+ChangeReport Document::take_change_report()
+{
+    commit();
+    return m_ops->take_change_report();
 }
 
 base::Result<void> Document::apply_changes(std::span<std::vector<std::uint8_t> const> changes)

@@ -13,6 +13,7 @@
 // cursor kept in that object.
 
 #include "base/result.h"
+#include "crdt/change_report.h"
 #include "crdt/object_view.h"
 #include "crdt/types.h"
 
@@ -120,6 +121,14 @@ public:
     // Hashes in `heads`, or among the dependencies of queued changes, that this
     // document has neither applied nor queued; sorted.
     std::vector<ChangeHash> missing_deps(std::span<ChangeHash const> heads) const;
+
+    // Change reports. Once asked for, every write, applied change and merge is
+    // recorded as patches (change_report.h) until the report is taken; a
+    // document that never asks pays nothing. Taking commits the open
+    // transaction. Without recording, the report says whole_document.
+    void record_changes(bool on);
+    bool recording_changes() const;
+    ChangeReport take_change_report();
 
     // Storage.
     // One compacted document chunk. A history holding a change that arrived in an

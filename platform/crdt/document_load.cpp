@@ -23,6 +23,22 @@ std::span<std::uint8_t const> column_of(ColumnSet const& columns, std::uint32_t 
     return found == columns.end() ? std::span<std::uint8_t const>{} : std::span<std::uint8_t const>(found->second);
 }
 
+// Make ops in the action column; malformed data counts what it can and is
+// reported when the ops are read.
+std::size_t count_make_ops(ColumnSet const& columns, std::size_t max_rows)
+{
+    UlebDecoder actions(column_of(columns, column_spec(4, ColumnType::Uleb)));
+    std::size_t makes = 0;
+    for (std::size_t row = 0; row < max_rows && !actions.done(); ++row) {
+        auto action = actions.next();
+        if (!action)
+            break;
+        if (*action && **action <= 255 && is_make_action(static_cast<std::uint8_t>(**action)))
+            ++makes;
+    }
+    return makes;
+}
+
 } // namespace
 
 #define CRDT_TRY(var, expr)                                  \
@@ -43,6 +59,7 @@ private:
     base::Result<void> resolve_successors();
     base::Result<void> read_changes(ColumnSet const& columns, std::size_t max_rows);
     base::Result<void> attach_ops();
+    void flush_map_entries();
 
     OpSet& m_ops;
     std::vector<std::uint32_t> m_actors;                         // file index -> actor index
@@ -51,6 +68,10 @@ private:
     std::uint32_t m_last_map_op = none;
     OpRef m_last_obj_ref;
     std::uint32_t m_last_obj = 0;
+    // A map's entries arrive together; gathered here, each map gets an array of
+    // exactly its size instead of one grown by doubling.
+    std::uint32_t m_entries_object = none;
+    std::vector<Object::MapEntry> m_entries;
     std::vector<ChangeMeta> m_changes; // read before the ops, added once hashed
     std::uint64_t m_op_budget = 0;     // at most this many ops: the sum of each actor's last maxOp
 };
@@ -93,6 +114,9 @@ base::Result<void> DocumentLoader::load(std::span<std::uint8_t const> contents)
     auto expected_ops = static_cast<std::size_t>(std::min<std::uint64_t>(m_op_budget, inflated));
     m_ops.m_ops.reserve(expected_ops);
     m_ops.m_op_index.reserve(expected_ops);
+    // Growing the object table one make op at a time copies it ~20 times and
+    // leaves up to half of it spare.
+    m_ops.m_objects.reserve(1 + count_make_ops(*op_columns, max_rows));
     TRY_VOID(read_ops(*op_columns, max_rows));
     TRY_VOID(read_extra_op_columns(*op_columns));
     TRY_VOID(resolve_successors());
@@ -109,10 +133,23 @@ base::Result<void> DocumentLoader::read_ops(ColumnSet const& columns, std::size_
     ChangeOp op;
     while (true) {
         CRDT_TRY(more, decoder.next(op));
-        if (!*more)
+        if (!*more) {
+            flush_map_entries();
             return {};
+        }
         TRY_VOID(add_op(op));
     }
+}
+
+void DocumentLoader::flush_map_entries()
+{
+    if (m_entries_object == none)
+        return;
+    auto& entries = m_ops.m_objects[m_entries_object].map_ops;
+    entries.reserve(entries.size() + m_entries.size());
+    entries.insert(entries.end(), m_entries.begin(), m_entries.end());
+    m_entries.clear();
+    m_entries_object = none;
 }
 
 // Before deletions are rebuilt: the ops read so far are exactly the chunk's rows.
@@ -200,9 +237,12 @@ base::Result<void> DocumentLoader::add_op(ChangeOp const& in)
             if (key < previous_key || (key == previous_key && !m_ops.op_less(previous.id, op.id)))
                 return base::error("document: map operations out of order " + key + " after " + previous_key);
         }
+        if (m_entries_object != op.obj)
+            flush_map_entries();
         m_last_object = op.obj;
         m_last_map_op = index;
-        target.map_ops.push_back(m_ops.map_entry(index));
+        m_entries_object = op.obj;
+        m_entries.push_back(m_ops.map_entry(index));
     } else if (op.insert) {
         m_ops.sequence_of(target).append(ops, index, false);
     } else if (op.action != std::uint8_t(Action::Delete)) {
@@ -244,13 +284,14 @@ base::Result<void> DocumentLoader::resolve_successors()
     auto& pool = m_ops.m_preds;
     pool.reserve(pairs.size());
     m_ops.m_pred_owner.reserve(pairs.size());
+    auto& ranges = m_ops.m_pred_ranges;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         auto [succ, pred] = pairs[i];
         if (i == 0 || pairs[i - 1].first != succ)
-            ops[succ].pred_begin = static_cast<std::uint32_t>(pool.size());
-        if (ops[succ].pred_count == max_predecessors)
+            ranges.push_back({ succ, static_cast<std::uint32_t>(pool.size()), 0 });
+        if (ranges.back().count == max_predecessors)
             return base::error("document: an operation with too many predecessors");
-        ++ops[succ].pred_count;
+        ++ranges.back().count;
         pool.push_back(pred);
         m_ops.m_pred_owner.push_back(ops[succ].id);
         if (ops[succ].action == std::uint8_t(Action::Increment)) {
@@ -375,6 +416,9 @@ base::Result<void> DocumentLoader::attach_ops()
         for (std::uint32_t i = 0; i < ops.size(); ++i)
             list[fill[owner[i]]++] = i;
     }
+    // Grown one change at a time, the history would double and copy itself.
+    m_ops.m_changes.reserve(m_changes.size());
+    m_ops.m_change_lookup.reserve(m_changes.size());
     for (std::uint32_t k = 0; k < m_changes.size(); ++k) {
         auto& meta = m_changes[k];
         meta.ops_begin = count[k];

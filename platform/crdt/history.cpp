@@ -152,8 +152,8 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
             mention(m_ops[make].id.actor);
         if (m_objects[op.obj].is_sequence() && op.key != none)
             mention(m_ops[op.key].id.actor);
-        for (std::uint32_t p = 0; p < op.pred_count; ++p)
-            mention(m_ops[m_preds[op.pred_begin + p]].id.actor);
+        for (auto pred : preds_of(index))
+            mention(m_ops[pred].id.actor);
     });
     std::sort(others.begin(), others.end(), [&](auto a, auto b) { return m_actors[a] < m_actors[b]; });
     std::vector<ActorId> actors{ m_actors[meta.actor] };
@@ -182,8 +182,8 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
         row.value.type = op.value_type;
         row.value.bytes.assign(string_of(op));
         row.pred.clear();
-        for (std::uint32_t p = 0; p < op.pred_count; ++p)
-            row.pred.push_back(ref(m_preds[op.pred_begin + p]));
+        for (auto pred : preds_of(index))
+            row.pred.push_back(ref(pred));
         row.expand = op.expand;
         auto name = m_mark_names.empty() ? m_mark_names.end() : m_mark_names.find(index);
         row.mark_name = name == m_mark_names.end() ? std::nullopt : std::optional<std::string>(name->second);

@@ -10,7 +10,7 @@ namespace crdt {
 
 inline constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
-// Packed to 4-byte alignment: an op id is 12 bytes, an op 48.
+// Packed to 4-byte alignment: an op id is 12 bytes, an op 40.
 #pragma pack(push, 4)
 
 // counter, and the actor as an index into the document's actor table.
@@ -37,16 +37,15 @@ struct Op {
     OpId id;
     std::uint32_t obj = 0;        // object index
     std::uint32_t key = none;     // maps: key index; sequences: element (its insert op), none = head
-    std::uint32_t pred_begin = 0; // into the op set's predecessor pool
     std::uint32_t aux = none;     // sequence inserts: the block holding the element
     std::uint64_t value_payload = 0; // make ops have no value: the payload holds the object made
     std::uint32_t value_length = 0;
-    std::uint16_t pred_count = 0;
-    std::uint16_t succ_count = 0; // successors other than increments; saturates (only zero matters)
     std::uint8_t value_type = 0;
     std::uint8_t action = 0;
-    bool insert = false;
-    bool expand = false;
+    std::uint8_t succ_count = 0; // successors other than increments; saturates (only zero matters)
+    bool insert : 1 = false;
+    bool expand : 1 = false;
+    // Predecessors are not kept here: most ops have none (OpSet::preds_of).
 
     PackedValue value() const { return { value_payload, value_length, value_type }; }
     // Where the payload's bytes sit in this record (4-byte aligned only: read them
@@ -61,19 +60,19 @@ struct Op {
     std::uint32_t made_object() const { return static_cast<std::uint32_t>(value_payload); }
     void add_successor()
     {
-        if (succ_count != UINT16_MAX)
+        if (succ_count != UINT8_MAX)
             ++succ_count;
     }
 };
 
 #pragma pack(pop)
 
-static_assert(sizeof(Op) == 48);
+static_assert(sizeof(Op) == 40);
 
 // MakeMap, MakeList, MakeText and MakeTable.
 inline bool is_make_action(std::uint8_t action) { return action == 0 || action == 2 || action == 4 || action == 6; }
 
-// Ops carry their predecessors' count in 16 bits.
+// More predecessors than this on one op is refused as malformed.
 inline constexpr std::size_t max_predecessors = UINT16_MAX;
 
 } // namespace crdt

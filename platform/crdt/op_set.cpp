@@ -364,11 +364,53 @@ void OpSet::place_in_sequence(Object& object, std::uint32_t index)
     seq.insert(m_ops, at, index, is_visible(m_ops[index]));
 }
 
+std::span<std::uint32_t const> OpSet::preds_of(std::uint32_t op) const
+{
+    auto found = std::lower_bound(m_pred_ranges.begin(), m_pred_ranges.end(), op,
+                                  [](PredRange const& range, std::uint32_t index) { return range.op < index; });
+    if (found == m_pred_ranges.end() || found->op != op)
+        return {};
+    return std::span(m_preds).subspan(found->begin, found->count);
+}
+
 std::uint32_t OpSet::integrate(Op op, std::span<std::uint32_t const> preds)
 {
+    if (!m_recorder)
+        return integrate_op(op, preds);
+    auto before = m_recorder->observe(*this, op, preds);
+    auto index = integrate_op(op, preds);
+    m_recorder->record(*this, index, before);
+    return index;
+}
+
+void OpSet::record_changes(bool on)
+{
+    if (!on)
+        m_recorder.reset();
+    else if (!m_recorder)
+        m_recorder = std::make_unique<ChangeRecorder>(heads());
+}
+
+ChangeReport OpSet::take_change_report()
+{
+    if (!m_recorder)
+        return ChangeReport{ .since = heads(), .heads = heads(), .whole_document = true, .patches = {} };
+    return m_recorder->take(*this, heads());
+}
+
+void OpSet::pass_recorder_to(OpSet& replacement)
+{
+    if (!m_recorder)
+        return;
+    replacement.m_recorder = std::move(m_recorder);
+    replacement.m_recorder->replaced();
+}
+
+std::uint32_t OpSet::integrate_op(Op op, std::span<std::uint32_t const> preds)
+{
     auto index = static_cast<std::uint32_t>(m_ops.size());
-    op.pred_begin = static_cast<std::uint32_t>(m_preds.size());
-    op.pred_count = static_cast<std::uint16_t>(preds.size());
+    if (!preds.empty())
+        m_pred_ranges.push_back({ index, static_cast<std::uint32_t>(m_preds.size()), static_cast<std::uint32_t>(preds.size()) });
     m_preds.insert(m_preds.end(), preds.begin(), preds.end());
     m_pred_owner.insert(m_pred_owner.end(), preds.size(), op.id);
     m_max_op = std::max<std::uint64_t>(m_max_op, std::uint64_t{ op.id.counter });

@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "crdt/change.h"
+#include "crdt/change_recorder.h"
 #include "crdt/extra_columns.h"
 #include "crdt/huge_pages.h"
 #include "crdt/op.h"
@@ -207,6 +208,13 @@ public:
     void mark_saved() { m_saved_changes = m_changes.size(); }
     bool has_extra_columns() const { return !m_extra_change_columns.empty() || !m_extra_op_columns.empty(); }
 
+    // Change reports: off until asked for; then every integrated op is recorded.
+    void record_changes(bool on);
+    bool recording_changes() const { return m_recorder != nullptr; }
+    ChangeReport take_change_report();
+    // Hands the recorder to the op set replacing this one.
+    void pass_recorder_to(OpSet& replacement);
+
     // Storage (document_chunk.cpp).
     std::vector<std::uint8_t> save_document() const;
     static base::Result<std::unique_ptr<OpSet>> load_document(std::span<std::uint8_t const> contents, ActorId actor);
@@ -216,6 +224,7 @@ private:
     friend class ObjectView;
     friend class ListPrefetcher;
     friend class ChangeApplier;
+    friend class ChangeRecorder;
 
     std::uint32_t add_object(ObjType type, std::uint32_t make_op);
     Sequence& sequence_of(Object& object);
@@ -225,6 +234,8 @@ private:
     std::vector<Column> save_change_columns() const;
     std::vector<Column> save_op_columns() const;
     std::uint32_t integrate(Op op, std::span<std::uint32_t const> preds);
+    std::span<std::uint32_t const> preds_of(std::uint32_t op) const;
+    std::uint32_t integrate_op(Op op, std::span<std::uint32_t const> preds);
     void place_in_sequence(Object& object, std::uint32_t op_index);
     void refresh_element(std::uint32_t object, std::uint32_t elem);
     std::string spell_text(std::uint32_t object) const;
@@ -255,6 +266,14 @@ private:
 
     OpTable m_ops;
     std::vector<std::uint32_t> m_preds;
+    // Which ops have predecessors and where in m_preds: by op index, ascending
+    // (ops gain predecessors only as they are added, in index order).
+    struct PredRange {
+        std::uint32_t op = 0;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<PredRange> m_pred_ranges;
     // The id of the op each m_preds entry belongs to: saving lists successors
     // from it without visiting those ops.
     std::vector<OpId> m_pred_owner;
@@ -282,6 +301,7 @@ private:
     ExtraColumns m_extra_change_columns;
     ExtraColumns m_extra_op_columns;
     std::size_t m_saved_changes = 0;
+    std::unique_ptr<ChangeRecorder> m_recorder;
     std::uint64_t m_pending_start = 0;
     std::uint32_t m_pending_first = 0; // op index of the first pending op
     std::size_t m_pending_ops = 0;

@@ -36,7 +36,15 @@ private:
     static constexpr std::size_t chunk_size = std::size_t(1) << chunk_shift;
     static constexpr std::size_t chunk_mask = chunk_size - 1;
     static constexpr std::size_t chunk_bytes = chunk_size * sizeof(Op);
-    static constexpr std::size_t chunks_per_region = huge_page_size / chunk_bytes;
+    // A region is as many huge pages as hold whole chunks with nothing left
+    // over: a huge page is resident whole once touched.
+    static constexpr std::size_t pages_per_region = [] {
+        std::size_t pages = 1;
+        while ((pages * huge_page_size) % chunk_bytes != 0 && pages < 16)
+            ++pages;
+        return pages;
+    }();
+    static constexpr std::size_t chunks_per_region = pages_per_region * huge_page_size / chunk_bytes;
     // Ops of small documents stay in ordinary memory.
     static constexpr std::size_t ordinary_chunks = 8;
 

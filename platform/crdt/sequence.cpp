@@ -119,6 +119,24 @@ std::optional<Sequence::Position> Sequence::find_visible(std::size_t index)
     return std::nullopt; // unreachable while the counts are right
 }
 
+bool Sequence::is_visible(OpTable const& ops, std::uint32_t elem) const
+{
+    auto p = position_of(ops, elem);
+    return (m_blocks[m_order[p.order]].elems[p.offset] & visible_bit) != 0;
+}
+
+std::size_t Sequence::visible_before(OpTable const& ops, std::uint32_t elem) const
+{
+    auto p = position_of(ops, elem);
+    std::size_t count = 0;
+    for (std::uint32_t order = 0; order < p.order; ++order)
+        count += m_blocks[m_order[order]].visible;
+    auto const& elems = m_blocks[m_order[p.order]].elems;
+    for (std::uint32_t offset = 0; offset < p.offset; ++offset)
+        count += (elems[offset] & visible_bit) != 0;
+    return count;
+}
+
 void Sequence::set_visible(OpTable const& ops, std::uint32_t elem, bool visible)
 {
     auto p = position_of(ops, elem);

@@ -48,6 +48,9 @@ public:
     // The position of the visible element with this index, if there is one.
     std::optional<Position> find_visible(std::size_t index);
     void set_visible(OpTable const& ops, std::uint32_t elem, bool visible);
+    bool is_visible(OpTable const& ops, std::uint32_t elem) const;
+    // Visible elements before elem: its index, or where it was when hidden.
+    std::size_t visible_before(OpTable const& ops, std::uint32_t elem) const;
 
     template <typename F>
     void for_each(F&& f) const

@@ -28,7 +28,9 @@ void add_messages(Document& doc, std::string const& who, int count)
 {
     for (int i = 0; i < count; ++i) {
         ASSERT_TRUE(doc.put(ROOT, who + std::to_string(i), std::string("message ") + std::to_string(i)));
-        doc.commit();
+        // A fixed time keeps the change hashes, and with them the Bloom
+        // filters' false positives and the number of rounds, the same every run.
+        doc.commit({ std::nullopt, 1'700'000'000 + i });
     }
 }
 

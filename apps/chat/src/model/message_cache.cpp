@@ -4,8 +4,6 @@
 #include <array>
 #include <mutex>
 
-#include "crdt/change.h"
-#include "crdt/chunk.h"
 #include "doc/read.h"
 #include "model/map_fields.h"
 #include "model/messages.h"
@@ -24,30 +22,15 @@ ObjectKey MessageCache::key_of(crdt::ObjId const& id)
     return {id.counter(), m_last_actor->second};
 }
 
-// The objects the changes after `heads` operate on; nothing when the changes
-// cannot be read back, in which case everything must be read again.
-std::optional<MessageCache::Touched> MessageCache::touched_since(crdt::Document& doc,
-                                                                 std::vector<crdt::ChangeHash> const& heads)
+// The objects whose visible content the report's patches changed.
+MessageCache::Touched MessageCache::touched_by(crdt::ChangeReport const& report)
 {
     Touched touched;
-    for (auto const& bytes : doc.get_changes(heads)) {
-        auto chunks = crdt::read_chunks(bytes);
-        if (!chunks)
-            return std::nullopt;
-        for (auto const& chunk : *chunks) {
-            auto change = crdt::decode_change(chunk.contents);
-            if (!change)
-                return std::nullopt;
-            for (auto const& op : change->ops) {
-                if (op.obj.counter == 0)
-                    continue; // the root holds no message
-                if (op.obj.actor >= change->actors.size())
-                    return std::nullopt;
-                crdt::ObjId object(op.obj.counter, change->actors[op.obj.actor]);
-                if (touched.keys.insert(key_of(object)).second)
-                    touched.objects.push_back(std::move(object));
-            }
-        }
+    for (auto const& patch : report.patches) {
+        if (patch.obj.is_root())
+            continue; // the root holds no message
+        if (touched.keys.insert(key_of(patch.obj)).second)
+            touched.objects.push_back(patch.obj);
     }
     return touched;
 }
@@ -150,11 +133,16 @@ void MessageCache::read_everything(crdt::Document const& doc, std::vector<Channe
 
 bool MessageCache::refresh(crdt::Document& doc, std::vector<Channel> const& channels)
 {
-    auto heads = doc.heads();
+    // The first refresh reads everything; later ones follow the document's
+    // change report. A report that does not start where the last one ended
+    // (another document, or another reader took it) means reading everything.
+    if (!doc.recording_changes())
+        doc.record_changes(true);
+    auto report = doc.take_change_report();
     std::optional<Touched> touched;
-    if (m_primed)
-        touched = heads == m_heads ? Touched{} : touched_since(doc, m_heads);
-    m_heads = std::move(heads);
+    if (m_primed && !report.whole_document && report.since == m_heads)
+        touched = touched_by(report);
+    m_heads = std::move(report.heads);
     m_primed = true;
 
     std::vector<std::optional<crdt::ObjId>> lists;

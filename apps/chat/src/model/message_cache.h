@@ -2,9 +2,9 @@
 
 // Projected messages kept between frames. Projecting every message costs
 // about a dozen document reads each, far too much to repeat every frame for
-// a large document, so refresh re-reads only what the document's new changes
-// touched: a message whose map, or any object inside it, an operation
-// targeted (found by walking up from the object to the channel's list), and a
+// a large document, so refresh re-reads only what the document's change
+// report says changed: a message whose map, or any object inside it, a patch
+// names (found by walking up from the object to the channel's list), and a
 // channel's list when elements were inserted or deleted. What it holds always
 // equals what channel_messages would read now.
 
@@ -33,7 +33,8 @@ struct ObjectKey {
 class MessageCache {
 public:
     // Brings the messages of `channels` up to date; other channels are dropped.
-    // Reads the document's heads, which commits its open transaction.
+    // Turns on the document's change report and takes it, which commits the
+    // open transaction; the cache expects to be the report's only reader.
     // Answers whether any channel's messages differ from before.
     bool refresh(crdt::Document&, std::vector<Channel> const& channels);
 
@@ -67,7 +68,7 @@ private:
     };
 
     ObjectKey key_of(crdt::ObjId const&);
-    std::optional<Touched> touched_since(crdt::Document&, std::vector<crdt::ChangeHash> const& heads);
+    Touched touched_by(crdt::ChangeReport const&);
     KeySet touched_messages(crdt::Document const&, Touched const&, KeySet const& lists);
     void read_everything(crdt::Document const&, std::vector<Channel> const& channels,
                          std::vector<std::optional<crdt::ObjId>>& lists);
