@@ -68,7 +68,18 @@ drag $((wx + tx)) $((wy + strip_y)) $((wx + 1280 + 100)) $((wy + strip_y))
 wait_window_count 2
 surface=$(app_windows | grep -v "^$window$" | head -n 1)
 [ "$(xdotool getwindowname "$surface")" = "Active call" ] || fail "the second window is not the call"
-read -r sx sy < <(window_origin "$surface")
+# It may still be catching up with the pointer: read where it settles.
+settled_origin() {
+    local now before=""
+    for _ in $(seq 1 50); do
+        now=$(window_origin "$1")
+        [ "$now" = "$before" ] && { echo "$now"; return 0; }
+        before=$now
+        sleep 0.3
+    done
+    fail "the call window does not settle"
+}
+read -r sx sy < <(settled_origin "$surface")
 # The card followed the pointer: the surface is centred on it, past the main window's edge.
 centre=$((sx + $(window_width "$surface") / 2))
 [ "$centre" -gt $((wx + 1280)) ] || fail "the call window is centred at $centre, inside the main window"
@@ -78,9 +89,9 @@ if [ -n "${SHOTS:-}" ]; then "$GRAB_WINDOW" "$surface" > "$SHOTS/call-surface.pp
 drag $((sx + 60)) $((sy + 20)) $((wx + 500)) $((wy + 300))
 wait_window_count 1
 if [ -n "${SHOTS:-}" ]; then sleep 0.3; "$GRAB_WINDOW" "$window" > "$SHOTS/call-returned-window.ppm"; fi
-# Where it was dropped: the press was 52 into the card and 12 into its strip,
-# so the card's outer edge is at (448, 288) and its participants line at
-# (448 + 344 / 2, 288 + 40 + 184 + 19).
+# Near where it was dropped: the press was 52 into the card and 12 into its
+# strip, so the card's outer edge lands at (448, 288) and its participants line
+# at (448 + 344 / 2, 288 + 40 + 184 + 19).
 read -r px py < <(node_center chat.call-participants)
 [ $((px - 620)) -ge -3 ] && [ $((px - 620)) -le 3 ] && [ $((py - 531)) -ge -3 ] && [ $((py - 531)) -le 3 ] ||
     fail "the card came back at ($px, $py), not where it was dropped"

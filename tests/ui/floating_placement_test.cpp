@@ -86,6 +86,10 @@ TEST(FloatingPlacement, DetachedCardDroppedOverTheWindowReturnsWhereDropped)
     p.begin_drag(window, window, {1225, 282});
     EXPECT_FALSE(p.update_drag({1300, 300}, window, window));
     EXPECT_FALSE(p.is_returning());
+    auto const outside = p.rect(window, window);
+    p.update_drag({999, 300}, window, window); // a pointer that left, reported at the window's edge
+    EXPECT_FALSE(p.is_returning());
+    EXPECT_EQ(p.rect(window, window), outside) << "the edge neither moves nor returns the card";
     EXPECT_FALSE(p.update_drag({720, 210}, window, window));
     EXPECT_TRUE(p.is_returning());
     EXPECT_TRUE(p.is_detached()) << "still on the desktop until released";

@@ -19,6 +19,7 @@ double ease_out_cubic(double t)
 constexpr double detach_from_scale = 0.92;
 constexpr double return_from_scale = 1.06;
 constexpr double returning_scale = 0.96;
+constexpr double returning_margin = 2;
 
 } // namespace
 
@@ -49,13 +50,20 @@ bool FloatingPlacement::update_drag(Point pointer, Rect window_bounds, Rect atta
 {
     if (!m_drag) return false;
     Point origin {pointer.x - m_drag->grab.x, pointer.y - m_drag->grab.y};
-    m_drag->over_window = window_bounds.contains(pointer);
+    bool const within = window_bounds.contains(pointer);
     if (m_detached) {
+        // A window system may report a pointer that has left the window at the
+        // window's edge: positions on the edge itself neither move the card nor
+        // count as over the window.
+        bool const inside = window_bounds.inset(returning_margin).contains(pointer);
+        if (within && !inside) return false;
+        m_drag->over_window = inside;
         m_desktop.x = origin.x;
         m_desktop.y = origin.y;
         return false;
     }
-    if (m_drag->over_window) {
+    m_drag->over_window = within;
+    if (within) {
         m_moved_to = origin;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "ui/launch/desktop_surfaces.h"
 
+#include <SDL_syswm.h>
 #include <cairo.h>
 #include <spdlog/spdlog.h>
 
@@ -15,6 +16,47 @@ namespace {
 int px(double logical, double scale) { return int(std::lround(logical * scale)); }
 
 } // namespace
+
+DesktopSurfaces::DesktopSurfaces(SDL_Window* main, double scale) : m_main(main), m_scale(scale)
+{
+    // On X11 the window system's own pointer events carry screen coordinates,
+    // which stay true while a surface moves under the pointer; SDL's are
+    // relative to wherever the surface was, which a drag keeps changing.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    m_x11 = SDL_GetWindowWMInfo(main, &info) && info.subsystem == SDL_SYSWM_X11;
+    if (m_x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+std::optional<fs::SurfaceEvent> DesktopSurfaces::observe(SDL_Event const& event) const
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!m_x11 || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    XEvent const& x = event.syswm.msg->msg.x11.event;
+    if (x.type != MotionNotify && x.type != ButtonPress && x.type != ButtonRelease) return std::nullopt;
+    auto it = std::find_if(m_surfaces.begin(), m_surfaces.end(),
+                           [&](Surface const& s) { return s.x11_window == x.xany.window; });
+    if (it == m_surfaces.end()) return std::nullopt;
+    int mx = 0, my = 0;
+    SDL_GetWindowPosition(m_main, &mx, &my);
+    auto const at = [&](int root_x, int root_y) { return Point {(root_x - mx) / m_scale, (root_y - my) / m_scale}; };
+    if (x.type == MotionNotify)
+        return fs::SurfaceEvent {it->id, fs::surface_event::Input {PointerMove {at(x.xmotion.x_root, x.xmotion.y_root), {}}}};
+    // Buttons 4 to 7 are the wheel.
+    if (x.xbutton.button > 3) return std::nullopt;
+    MouseButton const button = x.xbutton.button == 3 ? MouseButton::Right
+                               : x.xbutton.button == 2 ? MouseButton::Middle
+                                                       : MouseButton::Left;
+    Point const where = at(x.xbutton.x_root, x.xbutton.y_root);
+    if (x.type == ButtonPress)
+        return fs::SurfaceEvent {it->id, fs::surface_event::Input {PointerDown {where, button, 1, {}}}};
+    return fs::SurfaceEvent {it->id, fs::surface_event::Input {PointerUp {where, button, {}}}};
+#else
+    (void)event;
+    return std::nullopt;
+#endif
+}
 
 DesktopSurfaces::~DesktopSurfaces()
 {
@@ -61,6 +103,12 @@ bool DesktopSurfaces::open(std::string const& id, std::string const& title, Rect
         return false;
     }
     m_surfaces.push_back({id, window, {}, {}, {}, SDL_GetTicks()});
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (m_x11 && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        m_surfaces.back().x11_window = info.info.x11.window;
+#endif
     place(m_surfaces.back(), outer);
     SDL_ShowWindow(window);
     return true;
@@ -153,11 +201,11 @@ bool DesktopSurfaces::owns(SDL_Event const& event) const
     }
 }
 
-// A point of a surface window in the main window's logical coordinates.
-// The event's coordinates are relative to where the surface was when it
-// happened: events taken in before its latest move still count from the
-// position before it. (SDL's global pointer state is no help: it can lag
-// behind pointers moved by other programs.)
+// A point of a surface window in the main window's logical coordinates, where
+// the window system's own events are not at hand: the event's coordinates
+// count from where the surface was when it happened, so events taken in
+// before its latest move count from the position before it. (SDL's global
+// pointer state is no help: it can lag behind pointers moved by other programs.)
 Point DesktopSurfaces::in_main_window(Surface const& surface, int x, int y, Uint32 timestamp) const
 {
     int mx = 0, my = 0;
@@ -180,14 +228,14 @@ std::optional<fs::SurfaceEvent> DesktopSurfaces::translate(SDL_Event const& even
     }
     case SDL_MOUSEMOTION: {
         auto const* s = find_window(event.motion.windowID);
-        if (!s) return std::nullopt;
+        if (!s || m_x11) return std::nullopt;
         Point const at = in_main_window(*s, event.motion.x, event.motion.y, event.motion.timestamp);
         return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerMove {at, {}}}};
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         auto const* s = find_window(event.button.windowID);
-        if (!s) return std::nullopt;
+        if (!s || m_x11) return std::nullopt;
         MouseButton const button = event.button.button == SDL_BUTTON_RIGHT    ? MouseButton::Right
                                    : event.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                                                : MouseButton::Left;

@@ -22,7 +22,7 @@ public:
     using Deliver = std::function<void(floating_surface::SurfaceEvent const&)>;
 
     // `scale`: device pixels per logical pixel of the main window.
-    DesktopSurfaces(SDL_Window* main, double scale) : m_main(main), m_scale(scale) {}
+    DesktopSurfaces(SDL_Window* main, double scale);
     ~DesktopSurfaces();
     DesktopSurfaces(DesktopSurfaces const&) = delete;
     DesktopSurfaces& operator=(DesktopSurfaces const&) = delete;
@@ -33,6 +33,9 @@ public:
     // paints what it lists, and closes every other surface.
     void frame(floating_surface::FloatingSurfaceHost& host, Theme const& theme, Deliver const& deliver);
 
+    // Every event passes here first: on X11 the window system's own pointer
+    // events of a surface become its input events.
+    std::optional<floating_surface::SurfaceEvent> observe(SDL_Event const& event) const;
     // Whether `event` belongs to one of the surfaces' windows.
     bool owns(SDL_Event const& event) const;
     // A surface window's event as the host's surface event; none for events it does not take.
@@ -46,6 +49,7 @@ private:
         SDL_Point origin {};             // where the window is, in screen pixels
         SDL_Point origin_before_move {}; // and where it was before its latest move
         Uint32 moved_at = 0;             // SDL ticks of that move
+        unsigned long x11_window = 0;    // the X11 window, when on X11
     };
 
     Surface* find(std::string_view id);
@@ -58,6 +62,7 @@ private:
     SDL_Window* m_main;
     double m_scale;
     std::vector<Surface> m_surfaces;
+    bool m_x11 = false;
 };
 
 } // namespace orvo_ui::launch

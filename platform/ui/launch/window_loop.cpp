@@ -277,6 +277,12 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
             SDL_Event event;
             bool have = frame_due || animating ? SDL_PollEvent(&event) : waiting.next(event, idle_wait_ms);
             while (have) {
+                if (auto input = surfaces.observe(event)) {
+                    deliver_surface_event(*input);
+                    frame_due = true;
+                    have = SDL_PollEvent(&event);
+                    continue;
+                }
                 if (surfaces.owns(event)) {
                     if (auto translated = surfaces.translate(event)) deliver_surface_event(*translated);
                     frame_due = true;
