@@ -23,7 +23,10 @@ void ChatApp::apply_layout(orvo_ui::Rect bounds)
 
 bool ChatApp::needs_animation_frame() const
 {
-    return animating || flaps_animating || tooltip_host.has_pending() || image_store.has_pending_work();
+    // The scrollbar fades out a moment after the last scroll.
+    bool const scrollbar_lingers = std::chrono::steady_clock::now() - scrollbar.last_scrolled < scrollbar_linger;
+    return animating || flaps_animating || tooltip_host.has_pending() || image_store.has_pending_work() ||
+           scrollbar_lingers;
 }
 
 bool ChatApp::take_needs_redraw()
@@ -31,6 +34,10 @@ bool ChatApp::take_needs_redraw()
     // A sharing notice that just ran out is taken down.
     if (sharing.notice && !sharing.current_notice(std::chrono::steady_clock::now())) {
         sharing.notice.reset();
+        needs_redraw = true;
+    }
+    if (undo.notice && std::chrono::steady_clock::now() >= undo.notice->until) {
+        undo.notice.reset();
         needs_redraw = true;
     }
     return std::exchange(needs_redraw, false);
