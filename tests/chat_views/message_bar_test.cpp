@@ -30,9 +30,12 @@ void hover(Driven& d, orvo_ui::Point at) { d.send(orvo_ui::PointerMove {at}); }
 
 std::string send_text(Driven& d, std::string_view text)
 {
+    d.click("chat.composer");
     d.type(std::string(text));
     d.key(Key::Enter);
-    return d.app->model.messages.back().id;
+    auto const& messages = d.app->model.messages;
+    EXPECT_FALSE(messages.empty());
+    return messages.empty() ? std::string() : messages.back().id;
 }
 
 } // namespace
@@ -56,6 +59,7 @@ TEST(MessageBar, AFreshWorkspaceGetsItsFirstReactionAndThreadThroughTheBar)
 {
     Driven d("starter");
     auto const id = send_text(d, "hello there");
+    ASSERT_FALSE(id.empty());
     auto const row = row_of(d, id);
     ASSERT_TRUE(row);
     hover(d, row->center());
@@ -86,7 +90,7 @@ TEST(MessageBar, TheMenuOffersReactReplyAndCopyToAllAndTheRestToTheAuthor)
         std::vector<std::string> labels;
     };
     Case const cases[] = {
-        {"m_rune", {"Add reaction", "Reply in thread", "Copy text"}},
+        {"m_lise", {"Add reaction", "Reply in thread", "Copy text"}},
         {"m_me2", {"Add reaction", "Reply in thread", "Copy text", "Edit message", "Pin / unpin", "Delete message"}},
     };
     for (auto const& c : cases) {
@@ -126,11 +130,11 @@ TEST(MessageBar, KeyboardFocusOnABarButtonShowsThatBar)
     Driven d("");
     auto const nodes = d.app->synthetic_nodes();
     auto const found = std::find_if(nodes.begin(), nodes.end(),
-                                    [](auto const& n) { return n.id == "chat.message-actions:m_rune"; });
+                                    [](auto const& n) { return n.id == "chat.message-actions:m_lise"; });
     ASSERT_NE(found, nodes.end()) << "the bar's controls are nodes even before it shows";
     d.app->focus_synthetic_accessibility(std::array {std::size_t(found - nodes.begin())});
     d.redraw();
-    EXPECT_EQ(d.app->focused_message, "m_rune");
+    EXPECT_EQ(d.app->focused_message, "m_lise");
     EXPECT_EQ(bars_shown(d), 1u);
     d.key(Key::Enter);
     EXPECT_EQ(d.menu_labels().size(), 3u) << "Enter on the focused ⋯ opens the menu";
