@@ -45,6 +45,9 @@ TEST(ChatActionDescription, EveryMember)
         {SetScreenShare{"c_huddle", "u_me", false}, "Stop presenting", "chat.call:c_huddle"},
         {SetCallTicket{"c_huddle", "u_me", "t"}, "Update call connection", "chat.call:c_huddle"},
         {SetCallVideoCaps{"c_huddle", "u_me", {}, {}}, "Update call connection", "chat.call:c_huddle"},
+        {RestoreMessage{"c_x", {.id = "m_back"}}, "Restore message", "chat.message:m_back"},
+        {RestoreChannel{.id = "c_back"}, "Restore channel", "chat.channel:c_back"},
+        {RestoreCategory{.id = "cat_back"}, "Restore category", "chat.category:cat_back"},
     };
     bool seen[std::variant_size_v<ChatAction>] = {};
     for (auto const& c : cases) {

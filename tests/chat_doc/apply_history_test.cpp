@@ -58,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Members, RepeatedAction, testing::Values(
     ActionCase{"screen_share", action::SetScreenShare{"c_huddle", "u_nell", true}},
     ActionCase{"ticket", action::SetCallTicket{"c_huddle", "u_nell", "ticket-1"}},
     ActionCase{"video_caps", action::SetCallVideoCaps{"c_huddle", "u_nell", {"hevc-main10", "vp9"}, {"av1"}}},
-    ActionCase{"video_caps_empty", action::SetCallVideoCaps{"c_huddle", "u_nell", {}, {}}}),
+    ActionCase{"video_caps_empty", action::SetCallVideoCaps{"c_huddle", "u_nell", {}, {}}},
+    ActionCase{"restore_message",
+               action::RestoreMessage{"c_crit", {.position = 1, .id = "m_back", .author = "u_me", .text = "back"}}},
+    ActionCase{"restore_channel", action::RestoreChannel{.workspace = "ws_acme", .id = "c_back", .name = "back"}},
+    ActionCase{"restore_category", action::RestoreCategory{.workspace = "ws_acme", .id = "cat_back", .name = "Back"}}),
     case_name);
 
 class ActionWithoutEffect : public testing::TestWithParam<ActionCase> {};

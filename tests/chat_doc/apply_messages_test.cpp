@@ -104,7 +104,7 @@ TEST_F(MessageMembers, DeleteRemovesOnlyThatMessage)
     EXPECT_EQ(message_ids(doc, "c"), std::vector<std::string>{"m2"}); // its reply stays
 }
 
-TEST_F(MessageMembers, OnlyTheAuthorEditsOrDeletesAndOthersAreRefused)
+TEST_F(MessageMembers, OnlyTheAuthorEditsDeletesOrRestoresAndOthersAreRefused)
 {
     // "m1" is by u_me; the local person may have changed id since writing it.
     ActingPerson const renamed{"u_new", {"u_old", "u_me"}};
@@ -127,6 +127,14 @@ TEST_F(MessageMembers, OnlyTheAuthorEditsOrDeletesAndOthersAreRefused)
         {"delete of another's message", action::DeleteMessage{"c", "m2"}, me, author_only},
         {"delete by a former id", action::DeleteMessage{"c", "m1"}, renamed, {}},
         {"delete of a vanished message", action::DeleteMessage{"c", "m_gone"}, other, {}},
+        {"restore by the author", action::RestoreMessage{"c", {.position = 0, .id = "m3", .author = "u_me"}}, me, {}},
+        {"restore by another person", action::RestoreMessage{"c", {.id = "m3", .author = "u_me"}}, other, author_only},
+        {"restore over an id in use", action::RestoreMessage{"c", {.id = "m1", .author = "u_me"}}, me,
+         std::string(id_in_use)},
+        {"restore into a vanished channel", action::RestoreMessage{"c_gone", {.id = "m3", .author = "u_me"}}, me,
+         "conversation no longer exists"},
+        {"restore of a channel whose id is in use", action::RestoreChannel{.workspace = "ws", .id = "c", .name = "c"},
+         me, std::string(id_in_use)},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);

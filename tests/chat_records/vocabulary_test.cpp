@@ -49,6 +49,23 @@ std::vector<ChatAction> every_action()
         SetScreenShare{.channel = "c_v", .user = "u", .sharing = true},
         SetCallTicket{.channel = "c_v", .user = "u", .ticket = "ticket-bytes"},
         SetCallVideoCaps{.channel = "c_v", .user = "u", .hardware_decode = {"hevc-main10"}, .software_decode = {"vp9", "av1"}},
+        RestoreMessage{.channel = "c",
+                       .message = RestoredMessage{.position = 3,
+                                                  .id = "m",
+                                                  .author = "u",
+                                                  .ts = 7,
+                                                  .text = "back",
+                                                  .parent = "m_root",
+                                                  .mentions = {Mention{.user = "u_nell", .start = 0, .len = 5}},
+                                                  .edited = true,
+                                                  .history = {RestoredEdit{.ts = 6, .text = "before"}},
+                                                  .reactions = {RestoredReaction{.emoji = "👍", .people = {"u", "u_nell"}}},
+                                                  .pinned = true}},
+        RestoreChannel{.workspace = "ws", .category = "cat", .id = "c_x", .name = "n", .topic = "t",
+                       .kind = ChannelKind::Voice, .order = 4, .archived = true,
+                       .messages = {RestoredMessage{.id = "m", .author = "u", .text = "t"}}},
+        RestoreCategory{.workspace = "ws", .id = "cat_x", .name = "Text", .order = 2, .collapsed = true,
+                        .channels = {ChannelPlacement{.id = "c_x", .order = 1}}},
     };
 }
 
@@ -143,7 +160,7 @@ TEST(Vocabulary, DecodingErrorsNameTheProblem)
          "`AddReaction`, `RemoveReaction`, `PinMessage`, `CreateChannel`, `CreateCategory`, `RenameCategory`, "
          "`DeleteCategory`, `SetCategoryCollapsed`, `ReorderChannel`, `RenameChannel`, `DeleteChannel`, "
          "`ArchiveChannel`, `MarkRead`, `SetAgentWork`, `JoinCall`, `LeaveCall`, `SetCallState`, `SetScreenShare`, "
-         "`SetCallTicket`, `SetCallVideoCaps`"},
+         "`SetCallTicket`, `SetCallVideoCaps`, `RestoreMessage`, `RestoreChannel`, `RestoreCategory`"},
         {R"({"DeleteMessage":{"channel":"c","id":"m","why":"spam"}})",
          "unknown field `why`, expected `channel` or `id`"},
         {R"({"DeleteChannel":{"id":"a","id":"b"}})", "duplicate field `id`"},

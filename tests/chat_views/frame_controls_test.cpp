@@ -44,7 +44,7 @@ TEST(ChatControls, NodeIdsAndDebugTexts)
     EXPECT_EQ(control_debug_text(control::AddReaction {"m_1", {3, 4.5}}), "AddReaction { msg: \"m_1\", anchor: (3.0, 4.5) }");
 }
 
-TEST(ChatControls, EveryMemberHasAnIdAndOnlyThreeLackNodes)
+TEST(ChatControls, EveryMemberHasAnIdAndOnlyFourLackNodes)
 {
     std::size_t without = 0;
     auto check = [&](auto member) {
@@ -56,7 +56,7 @@ TEST(ChatControls, EveryMemberHasAnIdAndOnlyThreeLackNodes)
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (check(std::variant_alternative_t<I, ChatControl> {}), ...);
     }(std::make_index_sequence<CHAT_CONTROL_COUNT>());
-    EXPECT_EQ(without, 3u);
+    EXPECT_EQ(without, 4u); // MessageMenu, CallDragHandle, Dismiss, TimelineScrollbar
     EXPECT_EQ(ChatControl(control::Dismiss {}).index(), 36u);
     EXPECT_EQ(ChatControl(control::StartCall {}).index(), 24u);
 }

@@ -226,11 +226,10 @@ TEST(InputRouting, SecondaryClickOpensTheMenuOfWhatIsUnderThePointer)
     EXPECT_EQ(d.menu_labels(),
               (std::vector<std::string> {"New text channel", "New voice channel", "Rename", "Collapse / expand", "Delete"}));
 
+    // Messages: see the message bar's tests for the entries of each.
     d.app->context_menu.reset();
-    d.app->open_context_menu(control::MessageMenu {"m_open"}, {300, 300});
-    EXPECT_FALSE(d.app->context_menu) << "another person's message has no menu";
-    d.app->open_context_menu(control::MessageMenu {"m_me2"}, {300, 300});
-    EXPECT_EQ(d.menu_labels(), (std::vector<std::string> {"Edit message", "Pin / unpin", "Delete message"}));
+    d.app->open_context_menu(control::MessageMenu {"m_gone"}, {300, 300});
+    EXPECT_FALSE(d.app->context_menu) << "a vanished message has no menu";
 }
 
 TEST(InputRouting, PermissionRefusalSkipsGuardedEffectsAndKeepsDrafts)

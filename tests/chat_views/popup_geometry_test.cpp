@@ -99,20 +99,27 @@ TEST(EditHistoryGeometry, HeightAndPlacement)
     }
 }
 
-TEST(EditHistoryRows, NowFirstThenEditsNewestFirst)
+TEST(EditHistoryRows, EachVersionIsLabelledWithWhenItWasWritten)
 {
+    // Sent at 01:02 as "first"; edited to "second" at 02:00, then to "third" at 03:30.
     Message message;
     message.ts = 3725;
     message.text = "third";
-    message.history = {{60, "first"}, {-60, "second"}};
+    message.history = {{7200, "first"}, {12600, "second"}};
     auto rows = edit_history_rows(message);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].label, "Now · 01:02");
+    EXPECT_EQ(rows[0].label, "Now · 03:30");
     EXPECT_EQ(rows[0].text, "third");
-    EXPECT_EQ(rows[1].label, "Edited · 23:59");
+    EXPECT_EQ(rows[1].label, "Edited · 02:00");
     EXPECT_EQ(rows[1].text, "second");
-    EXPECT_EQ(rows[2].label, "Edited · 00:01");
+    EXPECT_EQ(rows[2].label, "Sent · 01:02");
     EXPECT_EQ(rows[2].text, "first");
+
+    message.history.clear();
+    message.text = "only";
+    rows = edit_history_rows(message);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].label, "Sent · 01:02") << "never edited: the text is the one sent";
 }
 
 TEST(ComposerGeometry, InputWrapsWhereTheFrameMeasuresAndButtonsSitBelowIt)

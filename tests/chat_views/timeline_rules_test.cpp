@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,7 @@ TEST(TimelineGrouping, WindowIsMeasuredFromTheGroupsLatestMessage)
 
 TEST(TimelineLabels, DayLabelsRelativeToTheReferenceInstant)
 {
+    // The reference instant is Friday 2026-06-26, 12:40 UTC.
     struct Case {
         std::int64_t ts;
         char const* label;
@@ -60,8 +63,10 @@ TEST(TimelineLabels, DayLabelsRelativeToTheReferenceInstant)
         {reference_instant + 86400 * 5, "Today"},
         {reference_instant - 86400, "Yesterday"},
         {reference_instant - 13 * 3600, "Yesterday"}, // 23:40 the day before
-        {reference_instant - 3 * 86400, "3 days ago"},
-        {-1, "20631 days ago"}, // 1969-12-31 is day −1
+        {reference_instant - 3 * 86400, "Tuesday"},
+        {reference_instant - 6 * 86400, "Saturday"},
+        {reference_instant - 7 * 86400, "June 19"},
+        {-1, "December 31, 1969"},
     };
     for (auto const& c : cases) EXPECT_EQ(day_label(c.ts), c.label) << c.ts;
 }
@@ -71,7 +76,37 @@ TEST(TimelineLabels, ConversationLabelUsesFirstTopLevelMessageOrToday)
     EXPECT_EQ(conversation_day_label({}), "Today");
     std::vector<Message> messages = {message("r", "u1", reference_instant - 86400 * 9, "x"),
                                      message("a", "u1", reference_instant - 86400 * 2)};
-    EXPECT_EQ(conversation_day_label(messages), "2 days ago");
+    EXPECT_EQ(conversation_day_label(messages), "Wednesday");
+}
+
+// The user's zone moves both the clock and where days part; UTC+14 puts the
+// reference instant at 02:40 on Saturday.
+TEST(TimelineLabels, TheInteractiveViewUsesTheUsersZone)
+{
+    char const* saved = std::getenv("TZ");
+    std::string const previous = saved ? saved : "";
+    ::setenv("TZ", "XYZ-14", 1);
+    ::tzset();
+    TimeView const local {true, reference_instant};
+    std::int64_t const nine_utc = reference_instant - 3 * 3600 - 40 * 60; // 23:00 Friday there
+    EXPECT_EQ(clock_time(reference_instant, local), "02:40");
+    EXPECT_EQ(clock_time(nine_utc, local), "23:00");
+    EXPECT_EQ(day_label(nine_utc, local), "Yesterday");
+    EXPECT_EQ(day_label(nine_utc), "Today") << "screenshots stay in UTC";
+
+    std::vector<Message> messages = {message("a", "u1", nine_utc), message("b", "u1", nine_utc + 120),
+                                     message("c", "u1", nine_utc + 3600)};
+    auto rows = group_messages(messages, local);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[0].new_day) << "the first day's label is the top band's";
+    EXPECT_FALSE(rows[1].new_day);
+    EXPECT_TRUE(rows[2].new_day) << "midnight there falls between b and c";
+    EXPECT_TRUE(rows[2].first_in_group) << "a new day starts a new group";
+    EXPECT_FALSE(group_messages(messages)[2].new_day) << "in UTC all three are on Friday";
+
+    if (saved) ::setenv("TZ", previous.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(TimelineLabels, ClockTimes)
@@ -101,6 +136,8 @@ TEST(TimelineRows, HeightRule)
           .edited_height = 18, .thread_height = 46, .first_in_group = true},
          34 + 21 + 18 + 234 + 34 + 46 + 4},
         {"editing", {.body_height = 19, .edit_extra = 30, .editing = true}, 3 + 19 + 16 + 30 + 4},
+        {"first of a new day",
+         {.header_height = 20, .body_height = 40, .divider_height = 36, .first_in_group = true}, 36 + 20 + 14 + 42 + 4},
         {"editing empty text still has the card", {.body_height = 0, .edit_extra = 30, .editing = true}, 3 + 46 + 4},
     };
     for (auto const& c : cases) EXPECT_DOUBLE_EQ(row_height(c.row), c.height) << c.name;

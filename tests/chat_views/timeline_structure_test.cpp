@@ -63,8 +63,9 @@ TEST(TimelineStructure, DefaultScenarioRecordsTheVisibleMessageControls)
     Shot shot("");
     // Bottom-anchored: the newest messages are on screen.
     auto menus = shot.regions<control::MessageMenu>();
-    EXPECT_TRUE(std::any_of(menus.begin(), menus.end(), [](auto const& m) { return m.msg == "m_me2"; }));
-    for (auto const& menu : menus) EXPECT_TRUE(menu.msg == "m_me1" || menu.msg == "m_me2") << menu.msg;
+    // Every message has a menu now, another person's too.
+    for (auto const* id : {"m_me2", "m_lise", "m_clip"})
+        EXPECT_TRUE(std::any_of(menus.begin(), menus.end(), [&](auto const& m) { return m.msg == id; })) << id;
 
     auto rocket = shot.rect_of(control::Reaction{"m_lise", "🚀"});
     auto eyes = shot.rect_of(control::Reaction{"m_lise", "👀"});

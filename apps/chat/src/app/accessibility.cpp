@@ -25,7 +25,27 @@ std::vector<SyntheticNode> ChatApp::synthetic_nodes() const
         if (!listed.insert(id).second) continue;
         nodes.push_back(SyntheticNode {region.control, std::move(id), region.rect, i});
     }
+    std::stable_sort(nodes.begin(), nodes.end(), [&](SyntheticNode const& a, SyntheticNode const& b) {
+        return hit_regions[a.region].zone < hit_regions[b.region].zone;
+    });
     return nodes;
+}
+
+void ChatApp::follow_focus()
+{
+    if (!focus_cursor) return;
+    auto const nodes = synthetic_nodes();
+    auto const found = std::find_if(nodes.begin(), nodes.end(), [&](SyntheticNode const& n) { return n.id == focused_node; });
+    if (found == nodes.end()) {
+        focus_cursor.reset();
+        focus_ring.reset();
+        focused_node.clear();
+        focused_message.reset();
+        return;
+    }
+    focus_cursor = std::size_t(found - nodes.begin());
+    focus_ring = found->region;
+    focused_message = control_message(found->control);
 }
 
 std::optional<orvo_ui::Rect> ChatApp::synthetic_accessibility_rect(std::span<std::size_t const> path) const
@@ -117,6 +137,8 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         item.label = (author ? author->name : std::string("Unknown person")) + ": " + std::string(shown.text);
         item.stable_key = orvo_ui::AccessNode::stable_key_for(message.id, "message");
         item.states.selected = highlighted_message == message.id;
+        for (auto const& [id, rect] : message_rects)
+            if (id == message.id && !rect.empty()) item.rect = rect;
         list.children.push_back(std::move(item));
     }
     children.push_back(std::move(list));
@@ -134,8 +156,9 @@ bool ChatApp::perform_semantic_action(std::string_view node_id, orvo_ui::Semanti
         if (response.chosen) {
             auto const kind = context_menu->kind;
             auto const id = context_menu->id;
+            auto const at = context_menu->at;
             context_menu.reset();
-            if (permissions.check()) carry_out_menu_item(doc, kind, id, *response.chosen);
+            if (permissions.check()) carry_out_menu_item(doc, kind, id, *response.chosen, at);
         }
         needs_redraw = true;
         return response.consumed || response.chosen;

@@ -114,12 +114,22 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                         thread_composer_focused = false;
                     } else {
                         open_thread = c.msg;
+                        // Opened to answer in: the reply box takes the keyboard.
+                        thread_composer_focused = true;
                         // The thread shows in the details panel, which a narrower window keeps closed.
                         if (compact) right_flap.override_ = FlapOverride::Open;
                     }
                     update_focus();
                 } else if constexpr (std::is_same_v<C, EditHistory>) {
                     edit_history = EditHistoryPopup {c.msg, c.anchor};
+                } else if constexpr (std::is_same_v<C, MessageActions>) {
+                    open_context_menu(c, c.anchor);
+                } else if constexpr (std::is_same_v<C, MentionPick>) {
+                    auto const& matches = mention_suggestions.matches;
+                    for (std::size_t i = 0; i < matches.size(); ++i)
+                        if (matches[i].id == c.user) choose_mention(doc, i);
+                } else if constexpr (std::is_same_v<C, UndoLast>) {
+                    undo_last(doc);
                 } else if constexpr (std::is_same_v<C, ShowMore>) {
                     expanded_bodies.toggle(c.msg);
                 } else if constexpr (std::is_same_v<C, EditSave>) {

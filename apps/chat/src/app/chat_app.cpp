@@ -31,8 +31,11 @@ void ChatApp::apply_layout(orvo_ui::Rect bounds)
 bool ChatApp::needs_animation_frame() const
 {
     auto const& placement = call.local_call.placement;
+    // The scrollbar fades out a moment after the last scroll.
+    bool const scrollbar_lingers = std::chrono::steady_clock::now() - scrollbar.last_scrolled < scrollbar_linger;
     return animating || flaps_animating || call_overlay.participants_animating || placement.is_dragging() ||
-           placement.is_handoff_animating() || tooltip_host.has_pending() || image_store.has_pending_work();
+           placement.is_handoff_animating() || tooltip_host.has_pending() || image_store.has_pending_work() ||
+           scrollbar_lingers;
 }
 
 std::span<HitRegion const> ChatApp::window_regions() const
@@ -51,6 +54,10 @@ bool ChatApp::take_needs_redraw()
     // A sharing notice that just ran out is taken down.
     if (sharing.notice && !sharing.current_notice(std::chrono::steady_clock::now())) {
         sharing.notice.reset();
+        needs_redraw = true;
+    }
+    if (undo.notice && std::chrono::steady_clock::now() >= undo.notice->until) {
+        undo.notice.reset();
         needs_redraw = true;
     }
     return std::exchange(needs_redraw, false);

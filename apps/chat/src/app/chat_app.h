@@ -15,6 +15,7 @@
 #include "actions/mentions.h"
 #include "app/flap.h"
 #include "app/local_identity.h"
+#include "app/mention_suggestions.h"
 #include "app/popups.h"
 #include "app/private_document.h"
 #include "app/scenarios.h"
@@ -22,6 +23,8 @@
 #include "app/projection.h"
 #include "app/search.h"
 #include "app/sharing.h"
+#include "app/timeline_scrollbar.h"
+#include "app/undo.h"
 #include "app/views/timeline_layout.h"
 #include "media/call_cue.h"
 #include "media/call_session.h"
@@ -78,6 +81,8 @@ public:
     std::vector<SyntheticNode> synthetic_nodes() const;
     std::optional<orvo_ui::Rect> synthetic_accessibility_rect(std::span<std::size_t const> path) const;
     bool focus_synthetic_accessibility(std::span<std::size_t const> path);
+    // After drawing: finds the focused node among this frame's regions, or drops the cursor.
+    void follow_focus();
 
     // Composer.
     void update_focus();
@@ -94,7 +99,18 @@ public:
     // The menu of the thing under the pointer; nothing for another person's message.
     void open_context_menu(ChatControl const& control, orvo_ui::Point at);
     void open_menu(MenuTargetKind kind, std::string id, orvo_ui::Point at);
-    void carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std::string const& id, int code);
+    void carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std::string const& id, int code,
+                             orvo_ui::Point at = {});
+    // Opens the thread the message starts or belongs to, its composer focused.
+    void reply_in_thread(Message const& message);
+
+    // Undo and redo of the local person's changes of this session.
+    void undo_last(crdt::Document& doc);
+    void redo_last(crdt::Document& doc);
+
+    // Mention suggestions for the focused composer's "@" word.
+    void update_mention_suggestions();
+    void choose_mention(crdt::Document& doc, std::size_t index);
     void start_rename(RenameTarget::Kind kind, std::string const& id);
     void commit_rename(crdt::Document& doc);
     void cancel_rename();
@@ -170,7 +186,12 @@ public:
     std::vector<orvo_ui::widget::tooltip::TooltipArea> tooltip_areas;
     std::optional<std::size_t> focus_ring;   // index into hit_regions
     std::optional<std::size_t> focus_cursor; // index into the synthetic nodes
+    std::string focused_node;                // its id, so the cursor follows the node as regions change
+    std::optional<std::string> focused_message; // the message the focused node belongs to
+    ScreenZone drawing_zone = ScreenZone::Overlay; // stamped on the regions recorded while drawing
     orvo_ui::Rect conversation_header;       // where the last draw put the header
+    // Where the last draw put each timeline message that was on screen, by id.
+    std::vector<std::pair<std::string, orvo_ui::Rect>> message_rects;
     orvo_ui::Point pointer {-1, -1};       // logical units; off-window until the first move
     std::optional<RenameTarget> rename_target;
     std::optional<ChannelSwipe> channel_swipe;
@@ -180,6 +201,9 @@ public:
     EmojiPicker emoji_picker;
     EditHistoryPopup edit_history;
     std::optional<ChatControl> hovered_call_control;
+    MentionSuggestions mention_suggestions;
+    UndoHistory undo;
+    TimelineScrollbarState scrollbar;
 
     // The call: the local user's side, its media transport and the cue tones.
     media::CallSession call;
@@ -204,6 +228,7 @@ public:
 
     // Flags.
     bool interactive = false;
+    bool local_times = false; // clock times and days in the user's zone and against today; shots keep UTC
     bool starter_hint = false;
     bool still_shot = false; // a screenshot scenario: its call opens no camera or microphone
     bool thread_composer_focused = false;
@@ -230,10 +255,13 @@ private:
     bool route_key(orvo_ui::KeyDown const& key, crdt::Document& doc);
     bool route_text(orvo_ui::Event const& event, crdt::Document& doc);
     bool route_to_composer(orvo_ui::Event const& event, crdt::Document& doc);
+    bool route_mention_key(orvo_ui::KeyDown const& key, crdt::Document& doc);
+    bool route_undo_key(orvo_ui::KeyDown const& key, crdt::Document& doc);
     bool offer_to_context_menu(orvo_ui::Event const& event, crdt::Document& doc);
     bool redraw_if(bool consumed); // a consumed key or text event changed what is shown
     void move_focus_cursor(bool backwards);
     void set_focus_cursor(std::optional<std::size_t> index);
+    bool focus_on_text_field() const;
     void run_escape_chain();
     void dismiss();
     bool popup_open() const;

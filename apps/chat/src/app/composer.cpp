@@ -91,6 +91,7 @@ void ChatApp::reload_composer_inputs(crdt::Document&)
     }
     thread_composer.set_placeholder("Reply…");
     for (auto* input : {&composer, &thread_composer}) input->set_local_author(local_identity.id);
+    update_mention_suggestions(); // a sent or switched text answers its own "@" word, if any
 }
 
 std::vector<MentionCandidate> ChatApp::mention_candidates_now() const

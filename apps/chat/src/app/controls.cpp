@@ -23,7 +23,8 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> NAMES = {
     "EditCancel", "FocusEdit", "EmojiChoice", "FocusMain", "FocusThread", "Send", "JumpToLatest",
     "ComposerEmoji", "Attach", "AttachPick", "StartCall", "CloseThread", "CallDragHandle",
     "CallParticipantsToggle", "CallMute", "CallDeafen", "CallAudioOnly", "CallShareScreen", "CallExpand",
-    "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss", "ShowMore",
+    "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss", "ShowMore", "MessageActions", "MentionPick",
+    "UndoLast", "TimelineScrollbar",
 };
 
 // Fixed ids of the members without fields, by member number; empty where the
@@ -34,7 +35,7 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_IDS = {
     "chat.send", "chat.jump-to-latest", "chat.composer-emoji", "chat.attach", "", "chat.start-call",
     "chat.close-thread", "", "chat.call-participants", "chat.call-mute", "chat.call-deafen",
     "chat.call-audio-only", "chat.call-share-screen", "chat.call-expand", "chat.call-leave",
-    "chat.toggle-navigation", "chat.toggle-details", "", "",
+    "chat.toggle-navigation", "chat.toggle-details", "", "", "", "", "chat.undo", "",
 };
 
 constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
@@ -43,7 +44,8 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
     "", "Message composer", "Thread reply composer", "Send message", "Jump to latest message", "Insert emoji",
     "Attach a workspace file", "", "Start or open call", "Close thread", "", "Show call participants",
     "Mute microphone", "Deafen call audio", "Turn camera off", "Share screen", "Expand or restore call",
-    "Leave call", "Show conversation navigation", "Show people or thread", "", "",
+    "Leave call", "Show conversation navigation", "Show people or thread", "", "", "More message actions", "",
+    "Undo", "",
 };
 
 std::string quoted(std::string_view field, std::string_view value)
@@ -81,6 +83,8 @@ std::vector<std::string> debug_fields(ChatControl const& control)
             [](EmojiChoice const& c) { return std::vector {quoted("emoji", c.emoji)}; },
             [](AttachPick const& c) { return std::vector {quoted("path", c.path), quoted("name", c.name)}; },
             [](ShowMore const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](MessageActions const& c) { return std::vector {quoted("msg", c.msg), point_text("anchor", c.anchor)}; },
+            [](MentionPick const& c) { return std::vector {quoted("user", c.user), quoted("name", c.name)}; },
             [](auto const&) { return std::vector<std::string> {}; },
         },
         control);
@@ -146,6 +150,8 @@ std::string control_node_id(ChatControl const& control)
             [](EmojiChoice const& c) { return "chat.emoji-choice:" + c.emoji; },
             [](AttachPick const& c) { return "chat.attach-pick:" + c.path; },
             [](ShowMore const& c) { return "chat.show-more:" + c.msg; },
+            [](MessageActions const& c) { return "chat.message-actions:" + c.msg; },
+            [](MentionPick const& c) { return "chat.mention-pick:" + c.user; },
             [&](auto const&) {
                 auto fixed = PLAIN_IDS[control.index()];
                 return fixed.empty() ? "chat.control:" + control_debug_text(control) : std::string(fixed);
@@ -158,7 +164,25 @@ bool has_synthetic_node(ChatControl const& control)
 {
     return !std::holds_alternative<control::MessageMenu>(control)
         && !std::holds_alternative<control::CallDragHandle>(control)
-        && !std::holds_alternative<control::Dismiss>(control);
+        && !std::holds_alternative<control::Dismiss>(control)
+        && !std::holds_alternative<control::TimelineScrollbar>(control);
+}
+
+std::optional<std::string> control_message(ChatControl const& control)
+{
+    using namespace control;
+    return std::visit(
+        Overloaded {
+            [](Reaction const& c) { return std::optional(c.msg); },
+            [](AddReaction const& c) { return std::optional(c.msg); },
+            [](OpenThread const& c) { return std::optional(c.msg); },
+            [](EditHistory const& c) { return std::optional(c.msg); },
+            [](MessageMenu const& c) { return std::optional(c.msg); },
+            [](ShowMore const& c) { return std::optional(c.msg); },
+            [](MessageActions const& c) { return std::optional(c.msg); },
+            [](auto const&) { return std::optional<std::string>(); },
+        },
+        control);
 }
 
 ControlRole control_role(ChatControl const& control)
@@ -182,6 +206,7 @@ ControlRole control_role(ChatControl const& control)
             [](MessageMenu const&) { return ControlRole::None; },
             [](CallDragHandle const&) { return ControlRole::None; },
             [](Dismiss const&) { return ControlRole::None; },
+            [](TimelineScrollbar const&) { return ControlRole::None; },
             [](auto const&) { return ControlRole::Button; },
         },
         control);
@@ -226,6 +251,7 @@ std::string control_label(ChatControl const& control, ChatApp const& app)
             },
             [](EmojiChoice const& c) { return "Choose " + c.emoji; },
             [](AttachPick const& c) { return "Attach " + c.name; },
+            [](MentionPick const& c) { return "Mention " + c.name; },
             [&](ShowMore const& c) { return std::string(app.expanded_bodies.contains(c.msg) ? "Show less" : "Show more"); },
             [&](auto const&) { return std::string(PLAIN_LABELS[control.index()]); },
         },

@@ -110,6 +110,22 @@ struct ShowMore {
     std::string msg;
     bool operator==(ShowMore const&) const = default;
 };
+// The "⋯" of a message's action bar: opens the message menu at the anchor.
+struct MessageActions {
+    std::string msg;
+    orvo_ui::Point anchor;
+    bool operator==(MessageActions const&) const = default;
+};
+// A person offered for the "@" word being typed in a composer.
+struct MentionPick {
+    std::string user;
+    std::string name;
+    bool operator==(MentionPick const&) const = default;
+};
+// The Undo of the notice a deletion leaves.
+CHAT_PLAIN_CONTROL(UndoLast);
+// The timeline's scrollbar thumb: a press starts dragging it.
+CHAT_PLAIN_CONTROL(TimelineScrollbar);
 
 #undef CHAT_PLAIN_CONTROL
 
@@ -124,10 +140,14 @@ using ChatControl = std::variant<
     control::JumpToLatest, control::ComposerEmoji, control::Attach, control::AttachPick, control::StartCall,
     control::CloseThread, control::CallDragHandle, control::CallParticipantsToggle, control::CallMute,
     control::CallDeafen, control::CallAudioOnly, control::CallShareScreen, control::CallExpand, control::CallLeave,
-    control::ToggleLeftFlap, control::ToggleRightFlap, control::Dismiss, control::ShowMore>;
+    control::ToggleLeftFlap, control::ToggleRightFlap, control::Dismiss, control::ShowMore, control::MessageActions,
+    control::MentionPick, control::UndoLast, control::TimelineScrollbar>;
 
 inline constexpr std::size_t CHAT_CONTROL_COUNT = std::variant_size_v<ChatControl>;
-static_assert(CHAT_CONTROL_COUNT == 38);
+static_assert(CHAT_CONTROL_COUNT == 42);
+
+// The message a control belongs to (its chips, bar buttons, marks), if any.
+std::optional<std::string> control_message(ChatControl const& control);
 
 // The member's name, e.g. "VoiceChannel".
 std::string_view control_name(ChatControl const& control);
@@ -146,13 +166,19 @@ orvo_ui::AccessRole access_role(ControlRole role);
 std::string control_label(ChatControl const& control, ChatApp const& app);
 orvo_ui::AccessStates control_states(ChatControl const& control, ChatApp const& app);
 
+// Where on screen a control sits; keyboard focus visits the zones in this order,
+// whatever order drawing stacked them in.
+enum class ScreenZone { Navigation, Header, Timeline, Composer, Details, Overlay };
+
 struct HitRegion {
     orvo_ui::Rect rect;
     ChatControl control;
+    ScreenZone zone = ScreenZone::Overlay;
     bool operator==(HitRegion const&) const = default;
 };
 
-// A control as assistive technology reaches it: listed once, at the first place drawing recorded it.
+// A control as assistive technology reaches it: listed once, at the first place drawing
+// recorded it, in screen order (by zone, then as drawn).
 struct SyntheticNode {
     ChatControl control;
     std::string id;

@@ -27,6 +27,14 @@ base::Result<void> ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction
     auto version = orvo_ui::bound_dispatch::version_stamp(doc, before);
     auto context = description.to_context(version);
 
+    // What would put the change back is read before it happens.
+    std::optional<UndoEntry> undo_entry;
+    std::optional<std::string> deletion;
+    if (!undo.replaying) {
+        undo_entry = undo_entry_for(doc, action);
+        if (undo_entry) deletion = deletion_text(doc, action);
+    }
+
     ChatActionHandler handler(action, local_identity.acting());
     auto result = orvo_actions::executor::dispatch_by_with_context(typed, handler, m_action_transport, doc, context);
     if (!result) {
@@ -38,7 +46,12 @@ base::Result<void> ChatApp::dispatch_chat_action(crdt::Document& doc, ChatAction
         return std::move(result).take_error();
     }
     m_action_transport.take_outbox(); // the framework shares the document itself
-    if (token) orvo_ui::bound_dispatch::report_typed_action(doc, *token, doc.heads());
+    auto const after = doc.heads();
+    if (undo_entry && after != before) {
+        remember(undo, std::move(*undo_entry));
+        if (deletion) undo.notice = DeletionNotice {*deletion, std::chrono::steady_clock::now() + deletion_notice_time};
+    }
+    if (token) orvo_ui::bound_dispatch::report_typed_action(doc, *token, after);
     if (!pending_report) pending_report = orvo_ui::bound_dispatch::PendingReport{before, description};
     else pending_report->description = description;
     needs_redraw = true;

@@ -82,8 +82,9 @@ bool ChatApp::offer_to_context_menu(orvo_ui::Event const& event, crdt::Document&
     if (response.chosen) {
         auto const kind = open.kind;
         auto const id = open.id;
+        auto const at = open.at;
         context_menu.reset();
-        if (permissions.check()) carry_out_menu_item(doc, kind, id, *response.chosen);
+        if (permissions.check()) carry_out_menu_item(doc, kind, id, *response.chosen, at);
         return true;
     }
     if (!open.menu.is_open()) context_menu.reset();
@@ -116,6 +117,15 @@ bool ChatApp::route_pointer_move(orvo_ui::PointerMove const& e)
         channel_swipe->current = at;
         needs_redraw = true;
     }
+    if (scrollbar.drag_from_y) {
+        timeline_scroll = scroll_for_drag(scrollbar.drag_from_scroll, at.y - *scrollbar.drag_from_y,
+                                          scrollbar.track.height, scrollbar.content_height,
+                                          scrollbar.track.height + 8);
+        follow_latest = timeline_scroll <= 0.5;
+        scrollbar.last_scrolled = std::chrono::steady_clock::now();
+        needs_redraw = true;
+        return true;
+    }
     orvo_ui::Event const moved = orvo_ui::PointerMove {at, e.modifiers};
     for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input})
         if (input->handle_event(moved)) needs_redraw = true;
@@ -144,6 +154,11 @@ bool ChatApp::route_pointer_down(orvo_ui::PointerDown const& e, crdt::Document& 
         begin_card_drag(*this, at);
         return true;
     }
+    if (std::holds_alternative<control::TimelineScrollbar>(*hit)) {
+        scrollbar.drag_from_y = at.y;
+        scrollbar.drag_from_scroll = timeline_scroll;
+        return true;
+    }
     pointer = at;
     if (auto* history = std::get_if<control::EditHistory>(&*hit)) history->anchor = at; // opens where clicked
     activate(*hit, doc);
@@ -164,6 +179,10 @@ bool ChatApp::route_pointer_up(orvo_ui::PointerUp const& e, crdt::Document& doc)
     orvo_ui::Event const release = orvo_ui::PointerUp {at, e.button, e.modifiers};
     bool const dropped = end_card_drag(*this);
     for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input}) input->handle_event(release);
+    if (std::exchange(scrollbar.drag_from_y, std::nullopt)) {
+        needs_redraw = true;
+        return true;
+    }
     if (!channel_swipe) return dropped;
     channel_swipe->current = at;
     finish_swipe(doc);
@@ -190,6 +209,7 @@ bool ChatApp::route_wheel(orvo_ui::Wheel const& e)
     if (delta == 0) return false;
     timeline_scroll = std::max(0.0, timeline_scroll + delta);
     if (delta > 0) follow_latest = false;
+    scrollbar.last_scrolled = std::chrono::steady_clock::now();
     needs_redraw = true;
     return true;
 }
@@ -210,6 +230,8 @@ bool ChatApp::route_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
         else edit_input.handle_event(event);
         return true;
     }
+    if (route_mention_key(key, doc)) return true;
+    if (route_undo_key(key, doc)) return true;
     if (key.key == Key::End && key.modifiers.ctrl) {
         timeline_scroll = 0;
         follow_latest = true;
@@ -219,7 +241,7 @@ bool ChatApp::route_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
         move_focus_cursor(key.modifiers.shift);
         return true;
     }
-    if (focus_cursor && key.key == Key::Enter) {
+    if (focus_cursor && key.key == Key::Enter && !focus_on_text_field()) {
         auto const nodes = synthetic_nodes();
         if (*focus_cursor < nodes.size()) {
             activate(nodes[*focus_cursor].control, doc);
@@ -256,7 +278,7 @@ bool ChatApp::route_text(orvo_ui::Event const& event, crdt::Document& doc)
     if (rename_target) return rename_input.handle_event(event);
     if (editing_message) return edit_input.handle_event(event);
     auto const* typed = std::get_if<orvo_ui::TextInputEvent>(&event);
-    if (typed && typed->text == " " && focus_cursor) {
+    if (typed && typed->text == " " && focus_cursor && !focus_on_text_field()) {
         auto const nodes = synthetic_nodes();
         if (*focus_cursor < nodes.size()) {
             activate(nodes[*focus_cursor].control, doc);
@@ -273,13 +295,61 @@ bool ChatApp::route_to_composer(orvo_ui::Event const& event, crdt::Document&)
     auto& input = thread_composer_active() ? thread_composer : composer;
     bool const consumed = input.handle_event(event);
     write_draft_if_changed();
+    update_mention_suggestions();
     return consumed;
+}
+
+// While people are suggested for an "@" word, the arrows, Enter, Tab and Escape are theirs.
+bool ChatApp::route_mention_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
+{
+    using orvo_ui::Key;
+    auto& list = mention_suggestions;
+    if (!list.open() || popup_open()) return false;
+    auto const count = list.matches.size();
+    switch (key.key) {
+    case Key::Up: list.selected = (list.selected + count - 1) % count; return true;
+    case Key::Down: list.selected = (list.selected + 1) % count; return true;
+    case Key::Enter:
+    case Key::Tab:
+        if (key.modifiers.shift) return false;
+        choose_mention(doc, list.selected);
+        return true;
+    case Key::Escape:
+        list.dismissed_at = list.query->at;
+        list.query.reset();
+        list.matches.clear();
+        return true;
+    default: return false;
+    }
+}
+
+// Ctrl+Z undoes the last change to the document, unless the composer has typing of its own to undo.
+bool ChatApp::route_undo_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
+{
+    if (!key.modifiers.ctrl || key.key != orvo_ui::Key::Character) return false;
+    bool const redo = key.character == U'y' || (key.character == U'z' && key.modifiers.shift);
+    if (key.character != U'z' && !redo) return false;
+    auto const& input = thread_composer_active() ? thread_composer : composer;
+    if (input.focused() && !input.text().empty()) return false;
+    if (redo) redo_last(doc);
+    else undo_last(doc);
+    return true;
+}
+
+// A composer or field reached with Tab takes every key, Enter and space included.
+bool ChatApp::focus_on_text_field() const
+{
+    if (!focus_cursor) return false;
+    auto const nodes = synthetic_nodes();
+    return *focus_cursor < nodes.size() && is_text_focus(nodes[*focus_cursor].control);
 }
 
 void ChatApp::set_focus_cursor(std::optional<std::size_t> index)
 {
     focus_cursor = index;
     focus_ring.reset();
+    focused_node.clear();
+    focused_message.reset();
     if (!index) return;
     auto const nodes = synthetic_nodes();
     if (*index >= nodes.size()) {
@@ -288,6 +358,8 @@ void ChatApp::set_focus_cursor(std::optional<std::size_t> index)
     }
     auto const& node = nodes[*index];
     focus_ring = node.region;
+    focused_node = node.id;
+    focused_message = control_message(node.control);
     if (std::holds_alternative<control::FocusThread>(node.control)) {
         thread_composer_focused = true;
         update_focus();

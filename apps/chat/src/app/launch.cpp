@@ -35,6 +35,7 @@ std::unique_ptr<orvo_ui::Widget> make_root_widget()
 {
     auto app = std::make_unique<ChatApp>();
     app->interactive = true;
+    app->local_times = true;
     auto const data_dir = resolve_data_dir();
     app->local_identity = identity_from_environment(data_dir);
     app->private_doc = PrivateDocument::open(data_dir);

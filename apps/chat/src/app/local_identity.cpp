@@ -141,12 +141,10 @@ void apply_presence(LocalIdentity& me, orvo_ui::presence::PresenceCtx const& pre
         me.initials = initials_for(me.name);
     }
     std::erase_if(me.presence_names, [&](auto const& entry) { return !presence.contains(entry.first); });
-    std::erase_if(me.presence_colors, [&](auto const& entry) { return !presence.contains(entry.first); });
     for (auto const& [id, person] : presence.people()) {
         auto name = trim(person.name);
         if (name.empty()) continue;
         me.presence_names[id] = std::string(name);
-        me.presence_colors[id] = presence.color_for(id);
     }
 }
 
@@ -157,13 +155,6 @@ std::string display_name(LocalIdentity const& me, std::vector<Person> const& wor
         if (p.id == person && !trim(p.name).empty()) return p.name;
     if (me.is_local(person) && !trim(me.name).empty()) return me.name;
     return std::string(person);
-}
-
-orvo_ui::Color person_color(LocalIdentity const& me, std::string_view person)
-{
-    if (auto it = me.presence_colors.find(person); it != me.presence_colors.end())
-        return orvo_ui::Color::rgb(it->second);
-    return orvo_ui::presence::user_color(person);
 }
 
 } // namespace chat

@@ -27,7 +27,6 @@ struct LocalIdentity {
     std::vector<std::string> former_ids; // ids it had earlier in this run, each once
     // Adopted from the framework's presence context.
     std::map<std::string, std::string, std::less<>> presence_names;
-    std::map<std::string, std::uint32_t, std::less<>> presence_colors; // 0xRRGGBB
 
     bool is_local(std::string_view person) const;
     // The local person as the document sees who applies an action.
@@ -43,12 +42,10 @@ std::string initials_for(std::string_view name);
 // random identifier kept in "peer-id" inside `data_dir` (when there is one).
 LocalIdentity identity_from_environment(std::optional<std::filesystem::path> const& data_dir);
 
-// Adopts the framework's view of who is present (local id and name, others' names and colours).
+// Adopts the framework's view of who is present (local id and name, others' names).
 void apply_presence(LocalIdentity& identity, orvo_ui::presence::PresenceCtx const& presence);
 
 // The name the views show for a person id.
 std::string display_name(LocalIdentity const& identity, std::vector<Person> const& workspace_people, std::string_view person);
-// The colour the views use for a person id.
-orvo_ui::Color person_color(LocalIdentity const& identity, std::string_view person);
 
 } // namespace chat

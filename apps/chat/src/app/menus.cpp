@@ -6,6 +6,7 @@
 #include "actions/text.h"
 #include "crdt/document.h"
 #include "doc/ids.h"
+#include "ui/widget/clipboard.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +32,9 @@ enum MenuCode : int {
     DeleteMessage = 11,
     CopyInviteLink = 12,
     JoinWorkspace = 13,
+    AddReactionToMessage = 14,
+    ReplyInThread = 15,
+    CopyText = 16,
 };
 
 struct MenuEntry {
@@ -38,7 +42,7 @@ struct MenuEntry {
     std::optional<int> icon; // destructive entries use the destructive style instead
 };
 
-constexpr std::array<MenuEntry, 14> entries {{
+constexpr std::array<MenuEntry, 17> entries {{
     {"Rename", 49},
     {"Delete", std::nullopt},
     {"Move up", 15},
@@ -53,15 +57,25 @@ constexpr std::array<MenuEntry, 14> entries {{
     {"Delete message", std::nullopt},
     {"Copy invite link", 55},
     {"Join a workspace…", 18},
+    {"Add reaction", 3},
+    {"Reply in thread", 20},
+    {"Copy text", 50},
 }};
 
-std::vector<int> menu_codes(MenuTargetKind kind, bool interactive)
+// Every message offers the first three entries; its author also edits, pins and deletes it.
+std::vector<int> message_menu_codes(bool own)
+{
+    if (!own) return {AddReactionToMessage, ReplyInThread, CopyText};
+    return {AddReactionToMessage, ReplyInThread, CopyText, EditMessage, PinUnpin, DeleteMessage};
+}
+
+std::vector<int> menu_codes(MenuTargetKind kind, bool interactive, bool own_message)
 {
     if (kind == MenuTargetKind::Workspace && interactive) return {NewCategory, CopyInviteLink, JoinWorkspace};
     switch (kind) {
     case MenuTargetKind::Channel: return {Delete, ArchiveUnarchive, Rename, MoveUp, MoveDown};
     case MenuTargetKind::Category: return {NewTextChannel, NewVoiceChannel, Rename, CollapseExpand, Delete};
-    case MenuTargetKind::Message: return {EditMessage, PinUnpin, DeleteMessage};
+    case MenuTargetKind::Message: return message_menu_codes(own_message);
     case MenuTargetKind::Workspace: return {NewCategory};
     }
     return {};
@@ -82,8 +96,9 @@ void ChatApp::open_context_menu(ChatControl const& control, orvo_ui::Point at)
     else if (auto const* t = std::get_if<control::CategoryToggle>(&control)) open_menu(MenuTargetKind::Category, t->category, at);
     else if (auto const* a = std::get_if<control::AddChannel>(&control)) open_menu(MenuTargetKind::Category, a->category, at);
     else if (auto const* m = std::get_if<control::MessageMenu>(&control)) {
-        auto const* message = model.message(m->msg);
-        if (message && local_identity.is_local(message->author)) open_menu(MenuTargetKind::Message, m->msg, at);
+        if (model.message(m->msg)) open_menu(MenuTargetKind::Message, m->msg, at);
+    } else if (auto const* bar = std::get_if<control::MessageActions>(&control)) {
+        if (model.message(bar->msg)) open_menu(MenuTargetKind::Message, bar->msg, at);
     } else {
         open_menu(MenuTargetKind::Workspace, current_workspace, at);
     }
@@ -94,7 +109,10 @@ void ChatApp::open_menu(MenuTargetKind kind, std::string id, orvo_ui::Point at)
     ChatContextMenu opened;
     opened.kind = kind;
     opened.id = std::move(id);
-    for (int code : menu_codes(kind, interactive)) {
+    opened.at = at;
+    auto const* message = kind == MenuTargetKind::Message ? model.message(opened.id) : nullptr;
+    bool const own = message && local_identity.is_local(message->author);
+    for (int code : menu_codes(kind, interactive, own)) {
         auto const& entry = entries[std::size_t(code)];
         opened.menu.push(entry.label, code, entry.icon, entry.icon ? ItemStyle::Normal : ItemStyle::Destructive);
     }
@@ -104,7 +122,17 @@ void ChatApp::open_menu(MenuTargetKind kind, std::string id, orvo_ui::Point at)
     needs_redraw = true;
 }
 
-void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std::string const& id, int code)
+void ChatApp::reply_in_thread(Message const& message)
+{
+    // A reply answers the thread it is in; threads are one level deep.
+    open_thread = message.parent && !message.parent->empty() ? *message.parent : message.id;
+    thread_composer_focused = true;
+    if (compact) right_flap.override_ = FlapOverride::Open;
+    update_focus();
+}
+
+void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std::string const& id, int code,
+                                  orvo_ui::Point at)
 {
     switch (kind) {
     case MenuTargetKind::Channel: {
@@ -142,7 +170,10 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
     }
     case MenuTargetKind::Message: {
         auto const* message = model.message(id);
-        if (code == EditMessage) begin_edit(id);
+        if (code == AddReactionToMessage) emoji_picker = EmojiPicker {true, id, at};
+        else if (code == ReplyInThread && message) reply_in_thread(*message);
+        else if (code == CopyText && message) orvo_ui::widget::system_clipboard().set_text(message->text);
+        else if (code == EditMessage) begin_edit(id);
         else if (code == PinUnpin && message)
             (void)dispatch_chat_action(doc, action::PinMessage {current_channel, id, !message->pinned});
         else if (code == DeleteMessage) (void)dispatch_chat_action(doc, action::DeleteMessage {current_channel, id});

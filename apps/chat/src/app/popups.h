@@ -28,6 +28,7 @@ struct ChatContextMenu {
     orvo_ui::widget::context_menu::ContextMenu menu;
     MenuTargetKind kind = MenuTargetKind::Workspace;
     std::string id;
+    orvo_ui::Point at; // where it opened; a picker it leads to opens there too
 };
 
 } // namespace chat

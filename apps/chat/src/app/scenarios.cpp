@@ -103,6 +103,11 @@ void ChatApp::apply_scenario(std::string_view name)
     } else if (name == "msgmenu") {
         quiet_conversation(*this);
         open_menu(MenuTargetKind::Message, "m_me2", {360, 300});
+    } else if (name == "message-bar") {
+        // The keyboard on a message shows its bar as the pointer would; a deletion's notice below.
+        quiet_conversation(*this);
+        focused_message = "m_lise";
+        undo.notice = DeletionNotice {"Message deleted", std::chrono::steady_clock::now() + std::chrono::hours(1)};
     } else if (name == "edit") {
         quiet_conversation(*this);
         edit_input.set_text("That's the one. Starting a huddle to walk through the grid — jump in. "

@@ -30,6 +30,10 @@ base::Result<void> apply(crdt::Document&, action::RenameChannel const&);
 base::Result<void> apply(crdt::Document&, action::DeleteChannel const&);
 base::Result<void> apply(crdt::Document&, action::ArchiveChannel const&);
 
+base::Result<void> apply(crdt::Document&, action::RestoreMessage const&, ActingPerson const&);
+base::Result<void> apply(crdt::Document&, action::RestoreChannel const&);
+base::Result<void> apply(crdt::Document&, action::RestoreCategory const&);
+
 base::Result<void> apply(crdt::Document&, action::JoinCall const&);
 base::Result<void> apply(crdt::Document&, action::LeaveCall const&);
 base::Result<void> apply(crdt::Document&, action::SetCallState const&);

@@ -6,6 +6,10 @@
 #include "doc/records/record_json.h"
 #include "doc/write.h"
 
+#include "doc/internal_check.h"
+
+#include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -123,8 +127,17 @@ std::string insert_message(crdt::Document& doc, std::string_view channel, std::s
 
 void append_message(crdt::Document& doc, std::string_view channel, std::string_view id, NewMessage const& message)
 {
+    place_message(doc, channel, std::numeric_limits<std::size_t>::max(), id, message);
+}
+
+void place_message(crdt::Document& doc, std::string_view channel, std::size_t position, std::string_view id,
+                   NewMessage const& message)
+{
     auto const list = ensure_list(doc, ensure_map(doc, crdt::Document::root(), "messages"), channel);
-    auto const record = append_map(doc, list, "insert msg");
+    auto created = doc.insert_object(list, std::min(position, doc.length(list)), crdt::ObjType::Map);
+    if (!created)
+        internal_check_failed("insert msg");
+    auto const record = std::move(created).value();
     put_string(doc, record, "id", id);
     put_string(doc, record, "author", message.author);
     put_integer(doc, record, "ts", message.ts);

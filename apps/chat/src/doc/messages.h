@@ -61,5 +61,8 @@ std::string insert_message(crdt::Document&, std::string_view channel, std::strin
 // The same without the uniqueness check, for callers that have just made it
 // (the check scans every message of the document).
 void append_message(crdt::Document&, std::string_view channel, std::string_view id, NewMessage const&);
+// The same at `position` in the channel's list (past the end appends), unchecked too.
+void place_message(crdt::Document&, std::string_view channel, std::size_t position, std::string_view id,
+                   NewMessage const&);
 
 } // namespace chat::doc

@@ -184,6 +184,77 @@ struct SetCallVideoCaps {
     bool operator==(SetCallVideoCaps const&) const = default;
 };
 
+// One person's reactions with one emoji, as a restored message carries them.
+struct RestoredReaction {
+    std::string emoji;
+    std::vector<std::string> people;
+    bool operator==(RestoredReaction const&) const = default;
+};
+
+// A text a restored message had before the edit at `ts`.
+struct RestoredEdit {
+    std::int64_t ts = 0;
+    std::string text;
+    bool operator==(RestoredEdit const&) const = default;
+};
+
+// A deleted message with what it carried, and where in its channel's list it stood.
+struct RestoredMessage {
+    std::int64_t position = 0; // index in the channel's list; past the end appends
+    std::string id;
+    std::string author;
+    std::int64_t ts = 0;
+    std::string text;
+    std::optional<std::string> parent;
+    std::optional<Attachment> attachment;
+    std::vector<Mention> mentions;
+    std::optional<ResourceRef> reference;
+    bool edited = false;
+    std::vector<RestoredEdit> history; // oldest first
+    std::vector<RestoredReaction> reactions;
+    bool pinned = false;
+    std::optional<AgentWork> work;
+    bool operator==(RestoredMessage const&) const = default;
+};
+
+// Puts a deleted message back where it was; only its author may.
+struct RestoreMessage {
+    std::string channel;
+    RestoredMessage message;
+    bool operator==(RestoreMessage const&) const = default;
+};
+
+// Puts a deleted channel back with every message it held.
+struct RestoreChannel {
+    std::string workspace;
+    std::string category;
+    std::string id;
+    std::string name;
+    std::string topic;
+    ChannelKind kind = ChannelKind::Text;
+    std::int64_t order = 0;
+    bool archived = false;
+    std::vector<RestoredMessage> messages; // in list order
+    bool operator==(RestoreChannel const&) const = default;
+};
+
+struct ChannelPlacement {
+    std::string id;
+    std::int64_t order = 0;
+    bool operator==(ChannelPlacement const&) const = default;
+};
+
+// Puts a deleted category back and moves its former channels into it again.
+struct RestoreCategory {
+    std::string workspace;
+    std::string id;
+    std::string name;
+    std::int64_t order = 0;
+    bool collapsed = false;
+    std::vector<ChannelPlacement> channels;
+    bool operator==(RestoreCategory const&) const = default;
+};
+
 } // namespace action
 
 using ChatAction = std::variant<action::SendMessage, action::EditMessage, action::DeleteMessage, action::AddReaction,
@@ -192,6 +263,7 @@ using ChatAction = std::variant<action::SendMessage, action::EditMessage, action
                                 action::SetCategoryCollapsed, action::ReorderChannel, action::RenameChannel,
                                 action::DeleteChannel, action::ArchiveChannel, action::MarkRead, action::SetAgentWork,
                                 action::JoinCall, action::LeaveCall, action::SetCallState, action::SetScreenShare,
-                                action::SetCallTicket, action::SetCallVideoCaps>;
+                                action::SetCallTicket, action::SetCallVideoCaps, action::RestoreMessage,
+                                action::RestoreChannel, action::RestoreCategory>;
 
 } // namespace chat

@@ -245,6 +245,92 @@ struct JsonShape<action::SetCallVideoCaps> {
 };
 
 template <>
+struct JsonShape<action::RestoredReaction> {
+    static constexpr std::string_view name = "RestoredReaction";
+    static constexpr auto fields =
+        std::tuple{json_field("emoji", &action::RestoredReaction::emoji),
+                   json_field("people", &action::RestoredReaction::people)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::RestoredEdit> {
+    static constexpr std::string_view name = "RestoredEdit";
+    static constexpr auto fields =
+        std::tuple{json_field("ts", &action::RestoredEdit::ts),
+                   json_field("text", &action::RestoredEdit::text)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::RestoredMessage> {
+    static constexpr std::string_view name = "RestoredMessage";
+    static constexpr auto fields =
+        std::tuple{json_field("position", &action::RestoredMessage::position),
+                   json_field("id", &action::RestoredMessage::id),
+                   json_field("author", &action::RestoredMessage::author),
+                   json_field("ts", &action::RestoredMessage::ts),
+                   json_field("text", &action::RestoredMessage::text),
+                   json_field("parent", &action::RestoredMessage::parent),
+                   json_field("attachment", &action::RestoredMessage::attachment),
+                   json_field("mentions", &action::RestoredMessage::mentions),
+                   json_field("reference", &action::RestoredMessage::reference),
+                   json_field("edited", &action::RestoredMessage::edited),
+                   json_field("history", &action::RestoredMessage::history),
+                   json_field("reactions", &action::RestoredMessage::reactions),
+                   json_field("pinned", &action::RestoredMessage::pinned),
+                   json_field("work", &action::RestoredMessage::work)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::RestoreMessage> {
+    static constexpr std::string_view name = "RestoreMessage";
+    static constexpr auto fields =
+        std::tuple{json_field("channel", &action::RestoreMessage::channel),
+                   json_field("message", &action::RestoreMessage::message)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::RestoreChannel> {
+    static constexpr std::string_view name = "RestoreChannel";
+    static constexpr auto fields =
+        std::tuple{json_field("workspace", &action::RestoreChannel::workspace),
+                   json_field("category", &action::RestoreChannel::category),
+                   json_field("id", &action::RestoreChannel::id),
+                   json_field("name", &action::RestoreChannel::name),
+                   json_field("topic", &action::RestoreChannel::topic),
+                   json_field("kind", &action::RestoreChannel::kind),
+                   json_field("order", &action::RestoreChannel::order),
+                   json_field("archived", &action::RestoreChannel::archived),
+                   json_field("messages", &action::RestoreChannel::messages)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::ChannelPlacement> {
+    static constexpr std::string_view name = "ChannelPlacement";
+    static constexpr auto fields =
+        std::tuple{json_field("id", &action::ChannelPlacement::id),
+                   json_field("order", &action::ChannelPlacement::order)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::RestoreCategory> {
+    static constexpr std::string_view name = "RestoreCategory";
+    static constexpr auto fields =
+        std::tuple{json_field("workspace", &action::RestoreCategory::workspace),
+                   json_field("id", &action::RestoreCategory::id),
+                   json_field("name", &action::RestoreCategory::name),
+                   json_field("order", &action::RestoreCategory::order),
+                   json_field("collapsed", &action::RestoreCategory::collapsed),
+                   json_field("channels", &action::RestoreCategory::channels)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
 struct JsonShape<operation::OpenWorkspace> {
     static constexpr std::string_view name = "OpenWorkspace";
     static constexpr auto fields =
@@ -297,5 +383,21 @@ struct JsonShape<operation::ImportAttachment> {
                    json_field("path", &operation::ImportAttachment::path)};
     static constexpr bool refuses_unknown = true;
 };
+
+// The records nested in restore actions, found by argument lookup from the codec's templates.
+namespace action {
+
+#define CHAT_NESTED_RECORD_JSON(Record)                                                            \
+    inline void write_json(JsonOut& out, Record const& value) { write_struct(out, value); }        \
+    inline base::Result<void> read_json(json::Value const& in, Record& out) { return read_struct(in, out); }
+
+CHAT_NESTED_RECORD_JSON(RestoredReaction)
+CHAT_NESTED_RECORD_JSON(RestoredEdit)
+CHAT_NESTED_RECORD_JSON(RestoredMessage)
+CHAT_NESTED_RECORD_JSON(ChannelPlacement)
+
+#undef CHAT_NESTED_RECORD_JSON
+
+} // namespace action
 
 } // namespace chat

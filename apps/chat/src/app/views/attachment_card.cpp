@@ -79,7 +79,8 @@ void video_media(Painter& painter, Rect const& media, double z)
     auto const& theme = painter.theme();
     painter.fill_rounded(media, 12, theme.tile_surface);
     Point centre = media.center();
-    painter.disc(centre, 25 * z, orvo_ui::Color::black(0.35));
+    // Dark enough that the white triangle reads on a light tile too (about 5.7:1 over white).
+    painter.disc(centre, 25 * z, orvo_ui::Color::black(0.62));
     painter.ring(centre, 25 * z, 1.5, orvo_ui::Color::white(0.55));
     painter.ring(centre, 24 * z, 1, orvo_ui::Color::white(0.25));
     painter.text_centered("▶", {centre.x - 25 * z + 2, centre.y - 25 * z, 50 * z, 50 * z}, ellipsized_text(20, orvo_ui::Color::white()));

@@ -34,13 +34,19 @@ Message const* shown_message(ChatApp const& app, std::string_view id)
 
 } // namespace
 
-std::vector<EditHistoryRow> edit_history_rows(Message const& message)
+std::vector<EditHistoryRow> edit_history_rows(Message const& message, TimeView const& view)
 {
     std::vector<EditHistoryRow> rows;
     rows.reserve(message.history.size() + 1);
-    rows.push_back({"Now · " + clock_time(message.ts), message.text});
-    for (auto entry = message.history.rbegin(); entry != message.history.rend(); ++entry)
-        rows.push_back({"Edited · " + clock_time(entry->ts), entry->text});
+    // An entry holds the text an edit replaced, stamped with that edit's time; a version
+    // was written when the edit before it happened, the first one when it was sent.
+    auto const& history = message.history;
+    auto written = [&](std::size_t version) { return version == 0 ? message.ts : history[version - 1].ts; };
+    auto label = [&](std::size_t version) {
+        return std::string(version == 0 ? "Sent · " : "Edited · ") + clock_time(written(version), view);
+    };
+    rows.push_back({history.empty() ? label(0) : "Now · " + clock_time(history.back().ts, view), message.text});
+    for (std::size_t version = history.size(); version-- > 0;) rows.push_back({label(version), history[version].text});
     return rows;
 }
 
@@ -67,7 +73,7 @@ void draw_edit_history(ChatApp& app, orvo_ui::Painter& painter)
     if (!message) return;
 
     auto const& theme = painter.theme();
-    auto rows = edit_history_rows(*message);
+    auto rows = edit_history_rows(*message, time_view(app.local_times));
     bool const expanded = app.expanded_bodies.contains(message->id);
     std::vector<ShownBody> shown;
     std::vector<double> heights;

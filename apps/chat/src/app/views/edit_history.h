@@ -3,6 +3,7 @@
 // The edit history panel: a message's current text and every earlier version,
 // newest first, in a popup over the window.
 
+#include "app/views/timeline_rules.h"
 #include "model/records.h"
 #include "ui/core/geometry.h"
 #include "ui/paint/painter.h"
@@ -24,8 +25,9 @@ struct EditHistoryRow {
     std::string label; // "Now · 10:05" or "Edited · 09:58"
     std::string_view text; // into the message, which outlives the frame that draws it
 };
-// The current text first, then the recorded versions from the last to the first.
-std::vector<EditHistoryRow> edit_history_rows(Message const& message);
+// The current text first, then the recorded versions from the last to the first, each
+// labelled with when it was written: the first version by its send time, later ones by their edit time.
+std::vector<EditHistoryRow> edit_history_rows(Message const& message, TimeView const& view = {});
 
 // The panel's height for rows whose texts wrap to these heights.
 double edit_history_height(std::span<double const> text_heights);

@@ -9,6 +9,8 @@
 #include "app/views/edit_history.h"
 #include "app/views/emoji_picker.h"
 #include "app/views/header.h"
+#include "app/views/mention_list.h"
+#include "app/views/notice_bar.h"
 #include "app/views/people.h"
 #include "app/views/rail.h"
 #include "app/views/sidebar.h"
@@ -146,7 +148,14 @@ void draw_count_pill(orvo_ui::Painter& painter, std::int64_t count, double right
 
 void push_region(ChatApp& app, orvo_ui::Rect const& rect, ChatControl control)
 {
-    app.hit_regions.push_back(HitRegion {rect, std::move(control)});
+    app.hit_regions.push_back(HitRegion {rect, std::move(control), app.drawing_zone});
+}
+
+void push_region_below(ChatApp& app, std::size_t index, orvo_ui::Rect const& rect, ChatControl control)
+{
+    index = std::min(index, app.hit_regions.size());
+    app.hit_regions.insert(app.hit_regions.begin() + std::ptrdiff_t(index),
+                           HitRegion {rect, std::move(control), app.drawing_zone});
 }
 
 void push_tooltip(ChatApp& app, orvo_ui::Rect const& rect, std::string text)
@@ -247,6 +256,8 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
     app.tooltip_host.tick(now);
     app.hit_regions.clear();
     app.tooltip_areas.clear();
+    app.message_rects.clear();
+    app.drawing_zone = ScreenZone::Overlay;
 
     // The conversation's width does not depend on the composer, so measure once it is known.
     auto g = frame_geometry(app, 0);
@@ -264,16 +275,27 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
         return;
     }
     app.conversation_header = g.header;
+    app.drawing_zone = ScreenZone::Header;
     draw_header_strip(app, painter, g);
+    app.drawing_zone = ScreenZone::Timeline;
     draw_timeline(app, painter, g);
+    app.drawing_zone = ScreenZone::Composer;
     draw_main_composer(app, painter, g.composer, now);
+    draw_deletion_notice(app, painter, g.composer, now);
     // A thread opened while compact is a page over the whole window: the
     // sidebar goes beneath it rather than over its "← Back".
     bool thread_page = app.compact && app.open_thread;
+    app.drawing_zone = ScreenZone::Navigation;
     if (thread_page) draw_navigation(app, painter, g);
+    app.drawing_zone = ScreenZone::Details;
     draw_details(app, painter, g, now);
+    app.drawing_zone = ScreenZone::Navigation;
     if (!thread_page) draw_navigation(app, painter, g);
+    app.drawing_zone = ScreenZone::Header;
     draw_menu_button(app, painter, g);
+    app.drawing_zone = ScreenZone::Overlay;
+    if (app.thread_composer_active() && g.show_right) draw_mention_list(app, painter, thread_composer_rect(g.details, app.ui_scale > 0 ? app.ui_scale : 1.0));
+    else draw_mention_list(app, painter, g.composer);
     if (app.call.local_call.active) {
         if (app.call.local_call.expanded) {
             // The stage covers the window: nothing beneath it may be clicked or reached.
@@ -288,6 +310,7 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
     draw_emoji_picker(app, painter);
     draw_edit_history(app, painter);
     draw_attach_picker(app, painter, g.composer);
+    app.follow_focus();
     draw_focus_ring(app, painter);
     app.tooltip_host.draw_hover_tooltip(painter);
 }

@@ -92,6 +92,8 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
 
 // The frame's painting steps, for the region painters and the tests.
 void push_region(ChatApp& app, orvo_ui::Rect const& rect, ChatControl control);
+// Records a region beneath those recorded since `index` (a backdrop found only where nothing else is).
+void push_region_below(ChatApp& app, std::size_t index, orvo_ui::Rect const& rect, ChatControl control);
 void push_tooltip(ChatApp& app, orvo_ui::Rect const& rect, std::string text);
 bool hovered(ChatApp const& app, orvo_ui::Rect const& rect);
 

@@ -2,6 +2,7 @@
 #include "app/views/text_styles.h"
 
 #include "app/chat_app.h"
+#include "app/views/timeline_people.h"
 #include "app/views/frame.h"
 #include "app/views/sidebar.h"
 #include "ui/paint/surface.h"
@@ -83,7 +84,7 @@ void draw_person_row(ChatApp& app, orvo_ui::Painter& painter, PersonRow const& r
     auto const& person = *row.person;
     Rect lifted = Rect::from_edges(r.left() + 8, r.top(), r.right() - 8, r.bottom());
     if (hovered(app, lifted)) painter.fill_rounded(lifted, 10, theme.lift(0.55));
-    orvo_ui::widget::avatar::Avatar avatar {person.initials, static_cast<std::size_t>(person.color_index % 8 + 8) % 8,
+    orvo_ui::widget::avatar::Avatar avatar {person.initials, person_color_index(app, person.id),
                                             avatar_presence(person.presence), theme.panel};
     avatar.draw(painter, {r.left() + 32, r.top() + 23}, 16);
     double text_width = r.right() - 14 - (r.left() + 60);

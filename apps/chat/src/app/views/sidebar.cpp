@@ -2,6 +2,7 @@
 #include "app/views/text_styles.h"
 
 #include "app/chat_app.h"
+#include "app/views/timeline_people.h"
 #include "app/strings/catalog.h"
 #include "app/views/frame.h"
 #include "ui/paint/surface.h"
@@ -199,7 +200,7 @@ double draw_participants(ChatApp& app, orvo_ui::Painter& painter, Channel const&
             auto const* person = find_person(app.model, participant.user);
             orvo_ui::widget::avatar::Avatar avatar;
             avatar.initials = person ? person->initials : initials_for(participant.user);
-            avatar.color_index = static_cast<std::size_t>(person ? person->color_index % 8 + 8 : 0) % 8;
+            avatar.color_index = person_color_index(app, participant.user);
             avatar.draw(painter, center, 9);
             auto name = display_name(app.local_identity, app.model.workspace_people, participant.user);
             double name_right = row.right() - (participant.muted ? 30 : 10);
@@ -435,7 +436,7 @@ void draw_identity_bar(ChatApp& app, orvo_ui::Painter& painter, Rect const& bar)
     // The avatar's radius keeps its ×max(z, 1) factor at z = 1: the context is already scaled.
     double radius = 16;
     orvo_ui::Point center {bar.left() + 14 + radius, bar.center().y};
-    orvo_ui::widget::avatar::Avatar avatar {me.initials, static_cast<std::size_t>(me.color_index % 8 + 8) % 8,
+    orvo_ui::widget::avatar::Avatar avatar {me.initials, person_color_index(app, me.id),
                                             avatar_presence(presence), theme.panel};
     avatar.draw(painter, center, radius);
 

@@ -5,6 +5,7 @@
 #include "app/views/attachment_card.h"
 #include "app/views/attachment_card_rules.h"
 #include "app/views/composer.h"
+#include "app/views/message_bar.h"
 #include "app/views/show_more.h"
 #include "app/views/timeline_people.h"
 #include "app/views/timeline.h"
@@ -73,16 +74,18 @@ double draw_thread_message(ChatApp& app, Painter& painter, Message const& messag
                            double z, double c)
 {
     auto const& theme = painter.theme();
+    double const top = y;
+    std::size_t const first_region = app.hit_regions.size();
     draw_person_avatar(app, painter, message.author, {panel.left() + 16 * c + 14 * z, y + 14 * z}, 14 * z);
     double left = panel.left() + 16 * c + 28 * z + 10 * c;
     double width = std::max(panel.width - 58 * c - 14 * c, 60.0);
-    auto name_style = wrapped_text(13.5, readable_person_color(app, message.author, theme.panel));
+    auto name_style = wrapped_text(13.5, readable_person_color(app, theme, message.author, theme.panel));
     name_style.weight = orvo_ui::FontWeight::Semibold;
     auto name_size = painter.text(author_name(app, message.author), {left, y}, name_style);
     auto time_style = wrapped_text(11, theme.muted_text);
     auto& text = painter.text_renderer();
     double gap = text.baseline("A", name_style) - text.baseline("0", time_style);
-    painter.text(clock_time(message.ts), {left + name_size.width + 8 * c, y + gap}, time_style);
+    painter.text(clock_time(message.ts, time_view(app.local_times)), {left + name_size.width + 8 * c, y + gap}, time_style);
     y += name_size.height + 2;
     if (!message.text.empty()) {
         auto shown = shown_body(message.text, app.expanded_bodies.contains(message.id));
@@ -95,6 +98,9 @@ double draw_thread_message(ChatApp& app, Painter& painter, Message const& messag
     }
     if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, {left, y}, width, z);
     y += draw_thread_reactions(painter, message, left, y);
+    Rect const whole = Rect::from_edges(panel.left(), top - 4 * z, panel.right(), y + 6 * z);
+    push_region_below(app, first_region, whole, control::MessageMenu {message.id});
+    draw_message_bar(app, painter, message, whole, top - 6 * z, {.reply = false});
     return y + 10 * z;
 }
 

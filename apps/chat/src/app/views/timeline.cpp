@@ -19,18 +19,8 @@ using orvo_ui::TextStyle;
 
 void draw_day_label(ChatApp& app, Painter& painter, TimelineLayout const& layout)
 {
-    auto const& theme = painter.theme();
-    auto label = conversation_day_label(app.model.messages);
-    auto label_style = wrapped_text(11.5, theme.muted_text);
-    label_style.weight = orvo_ui::FontWeight::Semibold;
-    auto size = painter.measure(label, label_style);
-    double cx = (layout.conversation.left() + layout.conversation.right()) / 2;
-    double cy = layout.content_top + day_band_height / 2;
-    Rect pill {cx - size.width / 2 - 10, cy - size.height / 2 - 3, size.width + 20, size.height + 6};
-    orvo_ui::surface::separator(painter, layout.conversation.left() + 24, pill.left() - 14, cy);
-    orvo_ui::surface::separator(painter, pill.right() + 14, layout.conversation.right() - 24, cy);
-    orvo_ui::surface::card(painter, pill, pill.height / 2);
-    painter.text_centered(label, pill, label_style);
+    auto label = conversation_day_label(app.model.messages, time_view(app.local_times));
+    draw_day_divider(painter, layout.conversation, layout.content_top + day_band_height / 2, label);
 }
 
 void draw_empty_conversation(ChatApp& app, Painter& painter, Rect const& viewport)
@@ -94,6 +84,7 @@ void draw_timeline(ChatApp& app, Painter& painter, FrameGeometry const& g)
     std::size_t first_region = app.hit_regions.size();
     for (auto const& row : layout.visible) draw_timeline_row(app, painter, layout, row);
     clip_regions_since(app, first_region, viewport);
+    draw_timeline_scrollbar(app, painter, viewport, layout.content_height, std::chrono::steady_clock::now());
     if (!app.follow_latest) draw_jump_to_latest(app, painter, viewport, z);
 }
 

@@ -69,7 +69,8 @@ bool TimelineCache::inputs_changed(RowInputs const& in, orvo_ui::TextRenderer co
 {
     return in.revision != m_revision || in.messages.data() != m_messages_data || in.messages.size() != m_messages_size
         || in.text_width != m_text_width || in.z != m_z || in.theme_line_height != m_theme_line_height
-        || text.font_revision() != m_font_revision || (in.expanded ? in.expanded->revision() : 0) != m_expanded_revision;
+        || text.font_revision() != m_font_revision || (in.expanded ? in.expanded->revision() : 0) != m_expanded_revision
+        || in.time_view.local != m_local_days;
 }
 
 void TimelineCache::update(RowInputs const& in, orvo_ui::TextRenderer& text)
@@ -95,7 +96,8 @@ void TimelineCache::rebuild(RowInputs const& in, orvo_ui::TextRenderer& text)
     m_author_line_height = author_line_height(text);
     m_threads = summarize_threads(in.messages);
 
-    auto grouped = group_messages(in.messages);
+    m_local_days = in.time_view.local;
+    auto grouped = group_messages(in.messages, in.time_view);
     std::vector<Row> rows;
     rows.reserve(grouped.size());
     m_total = 0;
@@ -106,6 +108,7 @@ void TimelineCache::rebuild(RowInputs const& in, orvo_ui::TextRenderer& text)
         row.message = &message;
         row.row.message_id = message.id;
         row.row.first_in_group = entry.first_in_group;
+        if (entry.new_day) row.row.divider_height = day_band_height;
         if (entry.first_in_group) row.row.header_height = m_author_line_height;
         if (message.attachment) row.row.attachment_height = card_height(*message.attachment, in.text_width, in.z);
         if (!message.reactions.empty()) row.row.reactions_height = reactions_row_height(in.z) + 6;

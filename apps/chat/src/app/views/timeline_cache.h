@@ -46,6 +46,7 @@ struct RowInputs {
     double z = 1;
     double theme_line_height = 0;
     ExpandedBodies const* expanded = nullptr; // bodies shown whole; none when absent
+    TimeView time_view;                       // where the days part
 };
 
 class TimelineCache {
@@ -88,6 +89,7 @@ private:
     double measure_body(Row const& row, orvo_ui::TextRenderer& text) const;
     double estimate_body(Row const& row) const;
 
+    bool m_local_days = false;
     std::vector<Row> m_rows;
     std::unordered_map<std::string_view, std::size_t> m_index; // message id (the row's own copy) → row
     ThreadSummaries m_threads;

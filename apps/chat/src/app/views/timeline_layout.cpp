@@ -1,4 +1,5 @@
 #include "app/views/timeline_layout.h"
+#include "app/views/timeline_row.h"
 
 #include "app/chat_app.h"
 
@@ -20,7 +21,7 @@ public:
         if (!m_editing) return;
         m_edit_row = rows.row(*m_editing);
         m_edit_row.editing = true;
-        m_edit_row.body_height = std::max(app.edit_input.content_height(layout.text_width), 19.0);
+        m_edit_row.body_height = std::max(app.edit_input.content_height(edit_input_width(layout.text_width)), 19.0);
         m_edit_row.edit_extra = 30 * layout.z;
         m_edit_row.edited_height = 0;
     }
@@ -74,7 +75,7 @@ TimelineLayout layout_timeline(ChatApp& app, orvo_ui::Rect viewport, double z, o
     layout.text_left = viewport.left() + 16 + 40 + 14;
     layout.text_width = std::max(viewport.right() - layout.text_left - 18, 80.0);
     cache.update({app.model.messages, app.model.messages_revision, layout.text_width, z,
-                  painter.theme().metrics.line_height, &app.expanded_bodies},
+                  painter.theme().metrics.line_height, &app.expanded_bodies, time_view(app.local_times)},
                  text);
     layout.threads = &cache.threads();
     layout.row_count = cache.size();

@@ -1,6 +1,7 @@
 #include "app/views/timeline_people.h"
 
 #include "app/chat_app.h"
+#include "ui/paint/user_color.h"
 
 #include <algorithm>
 
@@ -27,10 +28,23 @@ std::string author_name(ChatApp const& app, std::string_view person)
     return display_name(app.local_identity, app.model.workspace_people, person);
 }
 
-orvo_ui::Color readable_person_color(ChatApp const& app, std::string_view person, orvo_ui::Color const& surface,
-                                     double minimum)
+std::size_t person_color_index(ChatApp const& app, std::string_view person)
 {
-    return orvo_ui::adjust_for_contrast(person_color(app.local_identity, person), surface, minimum);
+    auto palette = [](std::int64_t index) { return static_cast<std::size_t>((index % 8 + 8) % 8); };
+    if (auto const* known = find_person(app, person)) return palette(known->color_index);
+    if (app.local_identity.is_local(person)) return palette(app.local_identity.color_index);
+    return orvo_ui::presence::user_color_index(person);
+}
+
+orvo_ui::Color person_fill(ChatApp const& app, orvo_ui::Theme const& theme, std::string_view person)
+{
+    return theme.user(person_color_index(app, person));
+}
+
+orvo_ui::Color readable_person_color(ChatApp const& app, orvo_ui::Theme const& theme, std::string_view person,
+                                     orvo_ui::Color const& surface, double minimum)
+{
+    return orvo_ui::adjust_for_contrast(person_fill(app, theme, person), surface, minimum);
 }
 
 void draw_person_avatar(ChatApp const& app, orvo_ui::Painter& painter, std::string_view person,
@@ -40,7 +54,7 @@ void draw_person_avatar(ChatApp const& app, orvo_ui::Painter& painter, std::stri
     if (auto const* known = find_person(app, person)) initials = known->initials;
     else if (app.local_identity.is_local(person)) initials = app.local_identity.initials;
     if (initials.empty()) initials = initials_for(author_name(app, person));
-    auto fill = person_color(app.local_identity, person);
+    auto fill = person_fill(app, painter.theme(), person);
     painter.disc(centre, radius, fill);
     orvo_ui::TextStyle style;
     style.size = std::max(radius * 0.72, 8.0);

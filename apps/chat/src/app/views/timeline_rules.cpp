@@ -1,7 +1,10 @@
 #include "app/views/timeline_rules.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace chat::views {
 
@@ -19,7 +22,46 @@ bool is_char_boundary(std::string_view text, std::size_t offset)
     return (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    std::int64_t const era = (y >= 0 ? y : y - 399) / 400;
+    auto const yoe = static_cast<unsigned>(y - era * 400);
+    unsigned const doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned const doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+// The calendar fields of `ts` in the view's zone.
+std::tm calendar(std::int64_t ts, TimeView const& view)
+{
+    std::tm fields {};
+    auto const t = static_cast<std::time_t>(ts);
+    if (view.local) localtime_r(&t, &fields);
+    else gmtime_r(&t, &fields);
+    return fields;
+}
+
+constexpr std::array<char const*, 7> weekdays {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<char const*, 12> months {"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
+
 } // namespace
+
+TimeView time_view(bool local)
+{
+    if (!local) return {};
+    auto const seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return {true, seconds < 0 ? reference_instant : std::int64_t(seconds)};
+}
+
+std::int64_t day_number(std::int64_t ts, TimeView const& view)
+{
+    if (!view.local) return floor_div(ts, 86400);
+    auto const fields = calendar(ts, view);
+    return days_from_civil(fields.tm_year + 1900, unsigned(fields.tm_mon + 1), unsigned(fields.tm_mday));
+}
 
 bool joins_group(std::int64_t group_last_ts, std::int64_t ts)
 {
@@ -27,46 +69,63 @@ bool joins_group(std::int64_t group_last_ts, std::int64_t ts)
     return diff <= group_window_seconds;
 }
 
-std::vector<GroupedMessage> group_messages(std::span<Message const> messages)
+std::vector<GroupedMessage> group_messages(std::span<Message const> messages, TimeView const& view)
 {
     std::vector<GroupedMessage> rows;
     Message const* last = nullptr;
+    std::int64_t last_day = 0;
     for (auto const& message : messages) {
         if (message.parent) continue;
-        bool joins = last && last->author == message.author && joins_group(last->ts, message.ts);
-        rows.push_back({&message, !joins});
+        auto const day = day_number(message.ts, view);
+        bool const new_day = last && day > last_day;
+        bool joins = last && !new_day && last->author == message.author && joins_group(last->ts, message.ts);
+        rows.push_back({&message, !joins, new_day});
         last = &message;
+        last_day = std::max(last_day, day);
     }
     return rows;
 }
 
-std::string day_label(std::int64_t ts)
+std::string day_label(std::int64_t ts, TimeView const& view)
 {
-    std::int64_t days = floor_div(reference_instant, 86400) - floor_div(ts, 86400);
+    std::int64_t days = day_number(view.now, view) - day_number(ts, view);
     if (days <= 0) return "Today";
     if (days == 1) return "Yesterday";
-    return std::to_string(days) + " days ago";
+    auto const fields = calendar(ts, view);
+    if (days < 7) return weekdays[std::size_t(fields.tm_wday) % 7];
+    std::string date = std::string(months[std::size_t(fields.tm_mon) % 12]) + " " + std::to_string(fields.tm_mday);
+    if (fields.tm_year != calendar(view.now, view).tm_year) date += ", " + std::to_string(fields.tm_year + 1900);
+    return date;
 }
 
-std::string conversation_day_label(std::span<Message const> messages)
+std::string conversation_day_label(std::span<Message const> messages, TimeView const& view)
 {
     for (auto const& message : messages)
-        if (!message.parent) return day_label(message.ts);
+        if (!message.parent) return day_label(message.ts, view);
     return "Today";
 }
 
-std::string clock_time(std::int64_t ts)
+std::string clock_time(std::int64_t ts, TimeView const& view)
 {
-    std::int64_t s = ts % 86400;
-    if (s < 0) s += 86400;
+    int hours = 0, minutes = 0;
+    if (view.local) {
+        auto const fields = calendar(ts, view);
+        hours = fields.tm_hour;
+        minutes = fields.tm_min;
+    } else {
+        std::int64_t s = ts % 86400;
+        if (s < 0) s += 86400;
+        hours = static_cast<int>(s / 3600);
+        minutes = static_cast<int>(s % 3600 / 60);
+    }
     char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s % 3600 / 60));
+    std::snprintf(text, sizeof text, "%02d:%02d", hours, minutes);
     return text;
 }
 
 double row_height(TimelineRow const& row)
 {
-    double height = row.first_in_group ? row.header_height + 14 : 3;
+    double height = row.divider_height + (row.first_in_group ? row.header_height + 14 : 3);
     if (row.editing) height += row.body_height + 16 + row.edit_extra;
     else if (row.body_height > 0) height += row.body_height + 2;
     return height + row.edited_height + row.attachment_height + row.reactions_height + row.thread_height + 4;

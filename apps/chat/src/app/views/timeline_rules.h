@@ -23,22 +23,37 @@ inline constexpr std::int64_t group_window_seconds = 300;
 // The band above the first row that holds the day label.
 inline constexpr double day_band_height = 36;
 
+// How times read: in UTC against the reference instant, so screenshots stay the
+// same picture, or in the user's own time zone against the current date.
+struct TimeView {
+    bool local = false;
+    std::int64_t now = reference_instant;
+    bool operator==(TimeView const&) const = default;
+};
+// The interactive app's view at this moment, or the screenshots' fixed one.
+TimeView time_view(bool local);
+// Days since 1970-01-01 of the date `ts` falls on in the view's zone.
+std::int64_t day_number(std::int64_t ts, TimeView const& view);
+
 // Whether `ts` joins a group whose latest message is `group_last_ts` by the same author.
 bool joins_group(std::int64_t group_last_ts, std::int64_t ts);
 
 // The top-level messages of `messages` (display order), each with whether it starts a group.
+// A message on a later day than the one before it starts a group under a day divider.
 struct GroupedMessage {
     Message const* message = nullptr;
     bool first_in_group = false;
+    bool new_day = false;
 };
-std::vector<GroupedMessage> group_messages(std::span<Message const> messages);
+std::vector<GroupedMessage> group_messages(std::span<Message const> messages, TimeView const& view = {});
 
-// "Today", "Yesterday" or "{} days ago", relative to the reference instant.
-std::string day_label(std::int64_t ts);
+// "Today", "Yesterday", the weekday within the last week, else the date ("March 3",
+// with the year when it is not this year's), against the view's current date.
+std::string day_label(std::int64_t ts, TimeView const& view = {});
 // The day label of a conversation: its first message's, or "Today" when it is empty.
-std::string conversation_day_label(std::span<Message const> messages);
-// "HH:MM" in UTC; negative timestamps wrap to the previous day.
-std::string clock_time(std::int64_t ts);
+std::string conversation_day_label(std::span<Message const> messages, TimeView const& view = {});
+// "HH:MM" in the view's zone (UTC by default); negative timestamps wrap to the previous day.
+std::string clock_time(std::int64_t ts, TimeView const& view = {});
 
 // The measured parts of one drawn message.
 struct TimelineRow {
@@ -50,6 +65,7 @@ struct TimelineRow {
     double edited_height = 0;
     double thread_height = 0;
     double edit_extra = 0;
+    double divider_height = 0; // the day divider above a day's first message
     bool first_in_group = false;
     bool editing = false;
 };

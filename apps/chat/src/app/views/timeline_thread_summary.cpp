@@ -33,7 +33,7 @@ void draw_thread_summary(ChatApp& app, orvo_ui::Painter& painter, Message const&
     orvo_ui::TextStyle last_style;
     last_style.size = 11;
     last_style.color = theme.muted_text;
-    auto last = "last reply " + clock_time(summary.latest_ts);
+    auto last = "last reply " + clock_time(summary.latest_ts, time_view(app.local_times));
     auto last_size = painter.measure(last, last_style);
     painter.text(last, {bar.right() - 14 - last_size.width, cy - last_size.height / 2}, last_style);
     push_region(app, bar, control::OpenThread{root.id});
