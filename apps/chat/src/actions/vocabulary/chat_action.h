@@ -184,6 +184,21 @@ struct SetCallVideoCaps {
     bool operator==(SetCallVideoCaps const&) const = default;
 };
 
+struct CreateWorkspace {
+    std::string id;
+    std::string name;
+    std::string glyph; // one or two characters shown on the rail
+    std::int64_t color_idx = 0;
+    std::uint32_t order = 0;
+    bool operator==(CreateWorkspace const&) const = default;
+};
+
+struct RenameWorkspace {
+    std::string id;
+    std::string name;
+    bool operator==(RenameWorkspace const&) const = default;
+};
+
 } // namespace action
 
 using ChatAction = std::variant<action::SendMessage, action::EditMessage, action::DeleteMessage, action::AddReaction,
@@ -192,6 +207,7 @@ using ChatAction = std::variant<action::SendMessage, action::EditMessage, action
                                 action::SetCategoryCollapsed, action::ReorderChannel, action::RenameChannel,
                                 action::DeleteChannel, action::ArchiveChannel, action::MarkRead, action::SetAgentWork,
                                 action::JoinCall, action::LeaveCall, action::SetCallState, action::SetScreenShare,
-                                action::SetCallTicket, action::SetCallVideoCaps>;
+                                action::SetCallTicket, action::SetCallVideoCaps, action::CreateWorkspace,
+                                action::RenameWorkspace>;
 
 } // namespace chat
