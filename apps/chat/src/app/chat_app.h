@@ -14,6 +14,7 @@
 #include "app/flap.h"
 #include "app/local_identity.h"
 #include "app/popups.h"
+#include "app/profile.h"
 #include "app/private_document.h"
 #include "actions/transport.h"
 #include "app/projection.h"
@@ -92,8 +93,21 @@ public:
     void open_menu(MenuTargetKind kind, std::string id, orvo_ui::Point at);
     void carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std::string const& id, int code);
     void start_rename(RenameTarget::Kind kind, std::string const& id);
+    // A channel just made: a text channel opens; either starts renaming.
+    void open_new_channel(crdt::Document& doc, std::string const& id);
     void commit_rename(crdt::Document& doc);
     void cancel_rename();
+
+    // Workspaces: one made like the starter workspace and opened; a move to another on the rail.
+    base::Result<void> create_workspace(crdt::Document& doc, std::string const& name);
+    void switch_workspace(std::string const& id);
+
+    // Profile card: the name the person chose (blank keeps the old one) and their status.
+    void restore_profile();
+    void toggle_profile_card();
+    void close_profile_card();
+    bool commit_profile_name();
+    void set_profile_status(Presence status);
 
     // Sharing.
     void copy_invite_link();
@@ -142,6 +156,7 @@ public:
     // Background result channels, polled by sync.
     std::optional<orvo_ui::exec::AnswerReceiver<ListingAnswer>> listing_answers;
     std::optional<orvo_ui::exec::AnswerReceiver<ImportAnswer>> import_answers;
+    std::vector<std::optional<orvo_ui::exec::AnswerReceiver<std::string>>> export_answers; // opened or saved attachments
 
     // Timeline.
     double timeline_scroll = 0;
@@ -170,6 +185,9 @@ public:
     std::optional<ChatContextMenu> context_menu;
     EmojiPicker emoji_picker;
     EditHistoryPopup edit_history;
+    bool pin_list_open = false;
+    ImageViewer image_viewer;
+    ProfileEditor profile;
     std::optional<ChatControl> hovered_call_control;
 
     // The call: the local user's side, its media transport and the cue tones.
@@ -204,6 +222,7 @@ private:
     void repair_thread();
     void mark_open_channel_read(crdt::Document& doc);
     void remember_open_conversation();
+    void remember_profile();
     void reload_composer_inputs(crdt::Document& doc);
     void write_draft_if_changed();
     // A notice whose conversation, thread or edit is no longer shown goes with it.

@@ -1,7 +1,9 @@
 #include "app/controls.h"
 
 #include "app/chat_app.h"
+#include "actions/text.h"
 #include "app/views/frame.h"
+#include "app/views/people.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +25,9 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> NAMES = {
     "EditCancel", "FocusEdit", "EmojiChoice", "FocusMain", "FocusThread", "Send", "JumpToLatest",
     "ComposerEmoji", "Attach", "AttachPick", "StartCall", "CloseThread", "CallDragHandle",
     "CallParticipantsToggle", "CallMute", "CallDeafen", "CallAudioOnly", "CallShareScreen", "CallExpand",
-    "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss", "ShowMore",
+    "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss", "ShowMore", "CreateWorkspace", "SwitchWorkspace",
+    "TogglePeople", "PinList", "PinnedMessage", "ViewImage", "ImageViewerImage", "OpenAttachment", "SaveAttachment",
+    "ProfileCard", "FocusProfileName", "ProfileStatus",
 };
 
 // Fixed ids of the members without fields, by member number; empty where the
@@ -34,7 +38,8 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_IDS = {
     "chat.send", "chat.jump-to-latest", "chat.composer-emoji", "chat.attach", "", "chat.start-call",
     "chat.close-thread", "", "chat.call-participants", "chat.call-mute", "chat.call-deafen",
     "chat.call-audio-only", "chat.call-share-screen", "chat.call-expand", "chat.call-leave",
-    "chat.toggle-navigation", "chat.toggle-details", "", "",
+    "chat.toggle-navigation", "chat.toggle-details", "", "", "chat.create-workspace", "", "chat.toggle-people",
+    "chat.pin-list", "", "", "chat.image-viewer", "", "", "chat.profile", "chat.profile-name", "",
 };
 
 constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
@@ -43,7 +48,8 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
     "", "Message composer", "Thread reply composer", "Send message", "Jump to latest message", "Insert emoji",
     "Attach a workspace file", "", "Start or open call", "Close thread", "", "Show call participants",
     "Mute microphone", "Deafen call audio", "Turn camera off", "Share screen", "Expand or restore call",
-    "Leave call", "Show conversation navigation", "Show people or thread", "", "",
+    "Leave call", "Show conversation navigation", "Show people or thread", "", "", "Create workspace", "",
+    "", "Pinned messages", "", "", "Image", "", "", "Profile and status", "Display name", "",
 };
 
 std::string quoted(std::string_view field, std::string_view value)
@@ -81,6 +87,12 @@ std::vector<std::string> debug_fields(ChatControl const& control)
             [](EmojiChoice const& c) { return std::vector {quoted("emoji", c.emoji)}; },
             [](AttachPick const& c) { return std::vector {quoted("path", c.path), quoted("name", c.name)}; },
             [](ShowMore const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](SwitchWorkspace const& c) { return std::vector {quoted("workspace", c.workspace)}; },
+            [](PinnedMessage const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](ViewImage const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](OpenAttachment const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](SaveAttachment const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](ProfileStatus const& c) { return std::vector {"status: " + std::to_string(c.status)}; },
             [](auto const&) { return std::vector<std::string> {}; },
         },
         control);
@@ -115,7 +127,33 @@ bool local_reacted(ChatApp const& app, control::Reaction const& r)
     return false;
 }
 
+std::string attachment_label(ChatApp const& app, std::string_view msg)
+{
+    auto const* message = app.model.message(msg);
+    return message && message->attachment ? attachment_name(*message->attachment) : std::string("attachment");
+}
+
+// Who wrote it and how it begins, as a list of pins reads it.
+std::string message_summary(ChatApp const& app, std::string_view msg)
+{
+    auto const* message = app.model.message(msg);
+    if (!message) return std::string(msg);
+    auto text = message->text.empty() && message->attachment ? attachment_name(*message->attachment) : message->text;
+    return display_name(app.local_identity, app.model.workspace_people, message->author) + ": " +
+           std::string(text::first_characters(text, 80));
+}
+
 } // namespace
+
+Presence presence_at(int index)
+{
+    switch (index) {
+    case 1: return Presence::Idle;
+    case 2: return Presence::DoNotDisturb;
+    case 3: return Presence::Offline;
+    default: return Presence::Online;
+    }
+}
 
 std::string_view control_name(ChatControl const& control) { return NAMES[control.index()]; }
 
@@ -146,6 +184,12 @@ std::string control_node_id(ChatControl const& control)
             [](EmojiChoice const& c) { return "chat.emoji-choice:" + c.emoji; },
             [](AttachPick const& c) { return "chat.attach-pick:" + c.path; },
             [](ShowMore const& c) { return "chat.show-more:" + c.msg; },
+            [](SwitchWorkspace const& c) { return "chat.workspace:" + c.workspace; },
+            [](PinnedMessage const& c) { return "chat.pinned:" + c.msg; },
+            [](ViewImage const& c) { return "chat.view-image:" + c.msg; },
+            [](OpenAttachment const& c) { return "chat.open-attachment:" + c.msg; },
+            [](SaveAttachment const& c) { return "chat.save-attachment:" + c.msg; },
+            [](ProfileStatus const& c) { return "chat.profile-status:" + std::to_string(c.status); },
             [&](auto const&) {
                 auto fixed = PLAIN_IDS[control.index()];
                 return fixed.empty() ? "chat.control:" + control_debug_text(control) : std::string(fixed);
@@ -158,7 +202,8 @@ bool has_synthetic_node(ChatControl const& control)
 {
     return !std::holds_alternative<control::MessageMenu>(control)
         && !std::holds_alternative<control::CallDragHandle>(control)
-        && !std::holds_alternative<control::Dismiss>(control);
+        && !std::holds_alternative<control::Dismiss>(control)
+        && !std::holds_alternative<control::ImageViewerImage>(control);
 }
 
 ControlRole control_role(ChatControl const& control)
@@ -182,6 +227,11 @@ ControlRole control_role(ChatControl const& control)
             [](MessageMenu const&) { return ControlRole::None; },
             [](CallDragHandle const&) { return ControlRole::None; },
             [](Dismiss const&) { return ControlRole::None; },
+            [](SwitchWorkspace const&) { return ControlRole::Selectable; },
+            [](TogglePeople const&) { return ControlRole::Toggle; },
+            [](ImageViewerImage const&) { return ControlRole::None; },
+            [](FocusProfileName const&) { return ControlRole::TextField; },
+            [](ProfileStatus const&) { return ControlRole::Toggle; },
             [](auto const&) { return ControlRole::Button; },
         },
         control);
@@ -227,6 +277,16 @@ std::string control_label(ChatControl const& control, ChatApp const& app)
             [](EmojiChoice const& c) { return "Choose " + c.emoji; },
             [](AttachPick const& c) { return "Attach " + c.name; },
             [&](ShowMore const& c) { return std::string(app.expanded_bodies.contains(c.msg) ? "Show less" : "Show more"); },
+            [&](SwitchWorkspace const& c) {
+                auto const* ws = app.model.workspace(c.workspace);
+                return "Switch to " + (ws ? ws->name : c.workspace);
+            },
+            [&](TogglePeople const&) { return std::string(views::people_panel_shown(app) ? "Hide people" : "Show people"); },
+            [&](PinnedMessage const& c) { return "Pinned: " + message_summary(app, c.msg); },
+            [&](ViewImage const& c) { return "View image " + attachment_label(app, c.msg); },
+            [&](OpenAttachment const& c) { return "Open " + attachment_label(app, c.msg); },
+            [&](SaveAttachment const& c) { return "Save " + attachment_label(app, c.msg) + " to Downloads"; },
+            [](ProfileStatus const& c) { return std::string(views::presence_label(presence_at(c.status))); },
             [&](auto const&) { return std::string(PLAIN_LABELS[control.index()]); },
         },
         control);
@@ -255,6 +315,9 @@ orvo_ui::AccessStates control_states(ChatControl const& control, ChatApp const& 
             [&](CallAudioOnly const&) { states.checked = call.audio_only; },
             [&](CallShareScreen const&) { states.checked = call.active && call.sharing; },
             [&](CallExpand const&) { states.expanded = call.active && call.expanded; },
+            [&](SwitchWorkspace const&) { states.selected = false; },
+            [&](TogglePeople const&) { states.checked = views::people_panel_shown(app); },
+            [&](ProfileStatus const& c) { states.checked = app.profile.status == presence_at(c.status); },
             [](auto const&) {},
         },
         control);

@@ -93,7 +93,7 @@ double draw_thread_message(ChatApp& app, Painter& painter, Message const& messag
         }
         y += 4;
     }
-    if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, {left, y}, width, z);
+    if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, message.id, {left, y}, width, z);
     y += draw_thread_reactions(painter, message, left, y);
     return y + 10 * z;
 }
