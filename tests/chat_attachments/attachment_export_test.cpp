@@ -27,7 +27,7 @@ std::string store(std::string_view text)
 {
     auto key = zozi::blobstore::put(zozi::blobstore::ByteView(reinterpret_cast<std::uint8_t const*>(text.data()), text.size()));
     EXPECT_TRUE(key.has_value());
-    return key.value_or("");
+    return key ? *key : std::string();
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace chat;
 using namespace chat::testing;
 using orvo_ui::Key;
@@ -18,6 +21,15 @@ std::vector<std::string> channel_names_in(Model const& model, std::string_view w
     for (auto const& channel : model.channels)
         if (channel.workspace == workspace && channel.category == category) names.push_back(channel.name);
     return names;
+}
+
+// Lets the side panels finish sliding: while one slides shut, its backdrop still takes clicks.
+void settle(Driven& d)
+{
+    for (int frame = 0; frame < 200 && (frame == 0 || d.app->flaps_animating); ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        d.redraw();
+    }
 }
 
 } // namespace
@@ -41,6 +53,7 @@ TEST(WorkspaceLife, ThePlusAsksForANameThenMakesAndOpensAStarterShapedWorkspace)
     ASSERT_EQ(d.app->model.workspaces.size(), before + 1);
     auto const* made = d.app->model.workspace(d.app->current_workspace);
     ASSERT_TRUE(made);
+    auto const made_id = made->id; // the model is read again on every refresh
     EXPECT_TRUE(made->id.starts_with("ws_") && made->id.size() == 35) << made->id;
     EXPECT_EQ(made->name, "Studio");
     EXPECT_EQ(made->glyph, "SO");
@@ -66,7 +79,7 @@ TEST(WorkspaceLife, ThePlusAsksForANameThenMakesAndOpensAStarterShapedWorkspace)
     EXPECT_EQ(d.app->current_workspace, "ws_acme");
     EXPECT_EQ(d.app->rail_workspace, "ws_acme");
     EXPECT_EQ(d.app->model.channel(d.app->current_channel)->workspace, "ws_acme");
-    EXPECT_TRUE(d.has("chat.workspace:" + made->id));
+    EXPECT_TRUE(d.has("chat.workspace:" + made_id));
 }
 
 TEST(WorkspaceLife, EscapeAbandonsANewWorkspace)
@@ -102,26 +115,27 @@ TEST(WorkspaceLife, ThePeopleButtonShowsAndHidesThePanelAtEveryWidth)
     for (std::uint32_t width : {1280u, 900u, 700u}) {
         SCOPED_TRACE(width);
         Driven d("people", width, 800);
-        d.app->open_thread.reset();
-        d.redraw();
-        bool const shown = d.count<control::ToggleRightFlap>() > 0;
-        ASSERT_TRUE(d.has("chat.toggle-people"));
+        ASSERT_TRUE(views::people_panel_shown(*d.app));
+        EXPECT_TRUE(d.has("chat.toggle-details"));
+        // Closed with its own "✕", the header button brings it back, and hides it again.
+        d.click("chat.toggle-details");
+        EXPECT_FALSE(views::people_panel_shown(*d.app));
+        settle(d);
         d.click("chat.toggle-people");
-        EXPECT_NE(d.count<control::ToggleRightFlap>() > 0, shown);
-        // Closed with its own "✕" in the panel, the button brings it back.
-        if (d.count<control::ToggleRightFlap>() > 0) d.click("chat.toggle-details");
-        EXPECT_EQ(d.count<control::ToggleRightFlap>(), 0u);
-        d.click("chat.toggle-people");
-        for (int frame = 0; frame < 40; ++frame) d.redraw(); // let the panel slide in
-        EXPECT_GT(d.count<control::ToggleRightFlap>(), 0u);
         EXPECT_TRUE(views::people_panel_shown(*d.app));
+        EXPECT_TRUE(d.has("chat.toggle-details"));
+        if (d.app->compact) continue; // over the conversation, the panel covers the button: "✕" or a click beside it closes it
+        settle(d);
+        d.click("chat.toggle-people");
+        EXPECT_FALSE(views::people_panel_shown(*d.app));
     }
 }
 
 TEST(WorkspaceLife, ThePeopleButtonReplacesAnOpenThread)
 {
     Driven d("");
-    ASSERT_TRUE(d.app->open_thread);
+    d.app->open_thread = "m_concept";
+    d.redraw();
     d.click("chat.toggle-people");
     EXPECT_FALSE(d.app->open_thread);
     EXPECT_TRUE(views::people_panel_shown(*d.app));
