@@ -45,6 +45,8 @@ TEST(ChatActionDescription, EveryMember)
         {SetScreenShare{"c_huddle", "u_me", false}, "Stop presenting", "chat.call:c_huddle"},
         {SetCallTicket{"c_huddle", "u_me", "t"}, "Update call connection", "chat.call:c_huddle"},
         {SetCallVideoCaps{"c_huddle", "u_me", {}, {}}, "Update call connection", "chat.call:c_huddle"},
+        {CreateWorkspace{"ws_new", "Studio", "ST", 1, 3}, "Create workspace", "chat.workspace:ws_new"},
+        {RenameWorkspace{"ws_new", "Atelier"}, "Rename workspace", "chat.workspace:ws_new"},
         {RestoreMessage{"c_x", {.id = "m_back"}}, "Restore message", "chat.message:m_back"},
         {RestoreChannel{.id = "c_back"}, "Restore channel", "chat.channel:c_back"},
         {RestoreCategory{.id = "cat_back"}, "Restore category", "chat.category:cat_back"},

@@ -79,6 +79,8 @@ TEST(AttachmentFlow, PickingAPictureSharesItAsAnImageOfItsSize)
     ASSERT_TRUE(p.imported());
     EXPECT_EQ(p.app.attachment_notice, "Attachment shared");
     EXPECT_EQ(p.app.timeline_scroll, 0);
+    EXPECT_FALSE(p.app.attach_panel_open) << "a successful share closes the picker";
+    EXPECT_EQ(p.app.sharing.current_notice(std::chrono::steady_clock::now()), "Attachment shared");
 
     pick_file(p.app, p.app.picker_files[1]);
     ASSERT_TRUE(p.imported());
@@ -273,4 +275,40 @@ TEST(AttachmentFlow, TheImportOperationTakesOnlyPathsInsideTheAttachDirectory)
     auto const shared = p.with_attachments();
     ASSERT_EQ(shared.size(), 2u);
     for (auto const* message : shared) EXPECT_EQ(attachment_name(*message->attachment), "plan.txt");
+}
+
+TEST(AttachmentFlow, AFileDroppedOnTheWindowIsSharedFromWhereverItLies)
+{
+    Picker p;
+    auto png = png_picture(20, 10);
+    auto dropped = p.box.outside / "dropped.png";
+    std::ofstream(dropped, std::ios::binary).write(reinterpret_cast<char const*>(png.data()), std::streamsize(png.size()));
+    auto const channel = p.app.current_channel;
+
+    EXPECT_TRUE(p.app.handle_event(orvo_ui::FileDrop {dropped.string()}, p.doc));
+    ASSERT_TRUE(p.imported());
+    auto shared = p.with_attachments();
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0]->channel, channel);
+    EXPECT_EQ(*shared[0]->attachment, Attachment(ImageAttachment {"dropped.png", zozi::blobstore::key_of(png), 20, 10}));
+    EXPECT_EQ(p.app.sharing.current_notice(std::chrono::steady_clock::now()), "Attachment shared");
+
+    // The same checks as a picked file, and the notice says what went wrong.
+    struct Case {
+        fs::path path;
+        char const* notice;
+    };
+    p.box.sized("big.bin", 33'554'433);
+    Case const cases[] = {
+        {p.box.outside / "missing.png", "Attachment import failed: file is unavailable"},
+        {p.box.workspace / "big.bin", "Attachment import failed: file is not shareable or exceeds 32 MiB"},
+        {p.box.outside, "Attachment import failed: file is not shareable or exceeds 32 MiB"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        p.app.handle_event(orvo_ui::FileDrop {c.path.string()}, p.doc);
+        ASSERT_TRUE(p.imported());
+        EXPECT_EQ(p.app.sharing.current_notice(std::chrono::steady_clock::now()), c.notice);
+    }
+    EXPECT_EQ(p.with_attachments().size(), 1u);
 }

@@ -49,6 +49,8 @@ std::vector<ChatAction> every_action()
         SetScreenShare{.channel = "c_v", .user = "u", .sharing = true},
         SetCallTicket{.channel = "c_v", .user = "u", .ticket = "ticket-bytes"},
         SetCallVideoCaps{.channel = "c_v", .user = "u", .hardware_decode = {"hevc-main10"}, .software_decode = {"vp9", "av1"}},
+        CreateWorkspace{.id = "ws_1", .name = "Studio", .glyph = "ST", .color_idx = 3, .order = 2},
+        RenameWorkspace{.id = "ws_1", .name = "Atelier"},
         RestoreMessage{.channel = "c",
                        .message = RestoredMessage{.position = 3,
                                                   .id = "m",
@@ -128,6 +130,9 @@ TEST(Vocabulary, EncodesTheExactExternallyTaggedForm)
          R"({"SetCallVideoCaps":{"channel":"c","user":"u","hardware_decode":[],"software_decode":[]}})"},
         {CreateChannel{"ws", "cat", "c_x", "lobby", ChannelKind::Voice},
          R"({"CreateChannel":{"workspace":"ws","category":"cat","id":"c_x","name":"lobby","kind":"Voice"}})"},
+        {CreateWorkspace{"ws_x", "Studio", "ST", 3, 1},
+         R"({"CreateWorkspace":{"id":"ws_x","name":"Studio","glyph":"ST","color_idx":3,"order":1}})"},
+        {RenameWorkspace{"ws_x", "Atelier"}, R"({"RenameWorkspace":{"id":"ws_x","name":"Atelier"}})"},
         {SetAgentWork{"c", "m", AgentWork{AgentTaken{}, 3, {AgentRoute::Floor, ""}, {}}, std::nullopt},
          R"({"SetAgentWork":{"channel":"c","msg":"m","work":{"state":{"state":"taken"},"since":3,)"
          R"("reasoning":{"route":"floor","why":""},"trace":[]},"say":null}})"},
@@ -160,7 +165,8 @@ TEST(Vocabulary, DecodingErrorsNameTheProblem)
          "`AddReaction`, `RemoveReaction`, `PinMessage`, `CreateChannel`, `CreateCategory`, `RenameCategory`, "
          "`DeleteCategory`, `SetCategoryCollapsed`, `ReorderChannel`, `RenameChannel`, `DeleteChannel`, "
          "`ArchiveChannel`, `MarkRead`, `SetAgentWork`, `JoinCall`, `LeaveCall`, `SetCallState`, `SetScreenShare`, "
-         "`SetCallTicket`, `SetCallVideoCaps`, `RestoreMessage`, `RestoreChannel`, `RestoreCategory`"},
+         "`SetCallTicket`, `SetCallVideoCaps`, `CreateWorkspace`, `RenameWorkspace`, `RestoreMessage`, `RestoreChannel`, "
+         "`RestoreCategory`"},
         {R"({"DeleteMessage":{"channel":"c","id":"m","why":"spam"}})",
          "unknown field `why`, expected `channel` or `id`"},
         {R"({"DeleteChannel":{"id":"a","id":"b"}})", "duplicate field `id`"},

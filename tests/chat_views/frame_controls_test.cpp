@@ -39,6 +39,16 @@ TEST(ChatControls, NodeIdsAndDebugTexts)
         {control::ToggleRightFlap {}, "chat.toggle-details"},
         {control::Dismiss {}, "chat.control:Dismiss"},
         {control::ShowMore {"m_1"}, "chat.show-more:m_1"},
+        {control::CreateWorkspace {}, "chat.create-workspace"},
+        {control::SwitchWorkspace {"ws_a"}, "chat.workspace:ws_a"},
+        {control::TogglePeople {}, "chat.toggle-people"},
+        {control::PinList {}, "chat.pin-list"},
+        {control::PinnedMessage {"m_1"}, "chat.pinned:m_1"},
+        {control::ViewImage {"m_1"}, "chat.view-image:m_1"},
+        {control::OpenAttachment {"m_1"}, "chat.open-attachment:m_1"},
+        {control::SaveAttachment {"m_1"}, "chat.save-attachment:m_1"},
+        {control::ProfileCard {}, "chat.profile"},
+        {control::ProfileStatus {2}, "chat.profile-status:2"},
     };
     for (auto const& c : cases) EXPECT_EQ(control_node_id(c.control), c.id) << control_name(c.control);
     EXPECT_EQ(control_debug_text(control::AddReaction {"m_1", {3, 4.5}}), "AddReaction { msg: \"m_1\", anchor: (3.0, 4.5) }");
@@ -56,7 +66,7 @@ TEST(ChatControls, EveryMemberHasAnIdAndOnlyFourLackNodes)
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (check(std::variant_alternative_t<I, ChatControl> {}), ...);
     }(std::make_index_sequence<CHAT_CONTROL_COUNT>());
-    EXPECT_EQ(without, 4u); // MessageMenu, CallDragHandle, Dismiss, TimelineScrollbar
+    EXPECT_EQ(without, 5u); // MessageMenu, CallDragHandle, Dismiss, TimelineScrollbar, ImageViewerImage
     EXPECT_EQ(ChatControl(control::Dismiss {}).index(), 36u);
     EXPECT_EQ(ChatControl(control::StartCall {}).index(), 24u);
 }

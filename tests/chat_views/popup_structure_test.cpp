@@ -99,7 +99,7 @@ TEST(EmojiPickerStructure, BackdropFirstThenEveryCellInsideTheWindow)
 TEST(EditHistoryStructure, BackdropAlwaysPanelOnlyWhileTheMessageExists)
 {
     Shot plain("");
-    orvo_ui::Point probe {420, 240};
+    orvo_ui::Point probe {700, 228}; // inside the panel, away from any text drawn there or beneath
     auto untouched = pixel(plain, probe);
     auto regions = plain.app->hit_regions.size();
 

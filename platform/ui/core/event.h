@@ -100,7 +100,12 @@ struct TextEditingEvent {
 
 struct WindowFocusLost {};
 
+// A file dropped on the window from a file manager: its local path.
+struct FileDrop {
+    std::string path;
+};
+
 using Event = std::variant<PointerMove, PointerDown, PointerUp, PointerLeave, Wheel, KeyDown, KeyUp,
-    TextInputEvent, TextEditingEvent, WindowFocusLost>;
+    TextInputEvent, TextEditingEvent, WindowFocusLost, FileDrop>;
 
 } // namespace orvo_ui

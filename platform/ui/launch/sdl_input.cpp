@@ -87,6 +87,9 @@ std::optional<Event> translate_sdl_event(SDL_Event const& e, double scale)
         return TextInputEvent{e.text.text};
     case SDL_TEXTEDITING:
         return TextEditingEvent{e.edit.text, e.edit.start};
+    case SDL_DROPFILE:
+        if (!e.drop.file) return std::nullopt;
+        return FileDrop{e.drop.file};
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_LEAVE) return PointerLeave{};
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return WindowFocusLost{};

@@ -10,7 +10,8 @@
 
 namespace orvo_ui::launch {
 
-// `scale` is device pixels per logical pixel.
+// `scale` is device pixels per logical pixel. A drop's file name stays the
+// caller's to free (SDL_free), as SDL hands it over.
 std::optional<Event> translate_sdl_event(SDL_Event const& event, double scale);
 
 } // namespace orvo_ui::launch

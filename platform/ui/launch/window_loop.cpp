@@ -8,6 +8,7 @@
 #include "ui/launch/event_wait.h"
 #include "ui/launch/notice_banner.h"
 #include "ui/launch/sdl_input.h"
+#include "ui/launch/window_placement.h"
 #include "ui/widget/clipboard.h"
 #include "ui/persist/document_file.h"
 #include "ui/search/palette_host.h"
@@ -54,8 +55,14 @@ public:
         if (s.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         if (s.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         scale = interface_scale_for(0);
-        window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            int(std::lround(s.initial_size.width * scale)), int(std::lround(s.initial_size.height * scale)), flags);
+        int const width = int(std::lround(s.initial_size.width * scale));
+        int const height = int(std::lround(s.initial_size.height * scale));
+        if (auto usable = primary_usable_area()) {
+            auto placed = place_window(width, height, *usable);
+            window = SDL_CreateWindow(s.title.c_str(), placed.x, placed.y, placed.width, placed.height, flags);
+        } else {
+            window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        }
         if (!window) return;
         SDL_ShowWindow(window);
     }
@@ -298,7 +305,9 @@ int run_window(WindowSettings const& settings, Widget& root, persist::DocumentFi
                     frame_due = true;
                     if (g_restart_requested) running = false;
                 }
-                if (auto translated = translate_sdl_event(event, window.pointer_scale())) {
+                auto translated = translate_sdl_event(event, window.pointer_scale());
+                if (event.type == SDL_DROPFILE) SDL_free(event.drop.file);
+                if (translated) {
                     if (banner.consume(*translated)) {
                         frame_due = true;
                         have = SDL_PollEvent(&event);

@@ -219,6 +219,7 @@ MenuResponse ContextMenu::handle_event(Event const& event)
             close();
             return {};
         },
+        [&](FileDrop const&) -> MenuResponse { return {}; },
         [&](PointerLeave const&) -> MenuResponse {
             m_highlighted.reset();
             return {};

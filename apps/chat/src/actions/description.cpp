@@ -48,6 +48,8 @@ Named named(SetScreenShare const& a)
 }
 Named named(SetCallTicket const& a) { return {"Update call connection", kind::call, a.channel}; }
 Named named(SetCallVideoCaps const& a) { return {"Update call connection", kind::call, a.channel}; }
+Named named(CreateWorkspace const& a) { return {"Create workspace", kind::workspace, a.id}; }
+Named named(RenameWorkspace const& a) { return {"Rename workspace", kind::workspace, a.id}; }
 Named named(RestoreMessage const& a) { return {"Restore message", kind::message, a.message.id}; }
 Named named(RestoreChannel const& a) { return {"Restore channel", kind::channel, a.id}; }
 Named named(RestoreCategory const& a) { return {"Restore category", kind::category, a.id}; }

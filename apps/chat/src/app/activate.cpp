@@ -92,10 +92,8 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                 } else if constexpr (std::is_same_v<C, AddChannel>) {
                     auto const id = doc::new_id("c_");
                     if (dispatch_chat_action(doc, action::CreateChannel {c.workspace, c.category, id, "new-channel",
-                                                                         ChannelKind::Text})) {
-                        refresh(doc);
-                        start_rename(RenameTarget::Kind::Channel, id);
-                    }
+                                                                         ChannelKind::Text}))
+                        open_new_channel(doc, id);
                 } else if constexpr (std::is_same_v<C, AddCategory>) {
                     auto const id = doc::new_id("cat_");
                     if (dispatch_chat_action(doc, action::CreateCategory {c.workspace, id, "New Category"})) {
@@ -165,8 +163,38 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                     views::toggle_flap(left_flap, narrow);
                 } else if constexpr (std::is_same_v<C, ToggleRightFlap>) {
                     views::toggle_flap(right_flap, compact);
+                } else if constexpr (std::is_same_v<C, TogglePeople>) {
+                    views::toggle_people(*this);
+                    update_focus();
                 } else if constexpr (std::is_same_v<C, Dismiss>) {
                     dismiss();
+                } else if constexpr (std::is_same_v<C, control::CreateWorkspace>) {
+                    inbox_open = false; // the name is asked where the workspace title stands
+                    start_rename(RenameTarget::Kind::NewWorkspace, "");
+                } else if constexpr (std::is_same_v<C, PinList>) {
+                    pin_list_open = !pin_list_open;
+                } else if constexpr (std::is_same_v<C, PinnedMessage>) {
+                    pin_list_open = false;
+                    if (auto const* message = model.message(c.msg)) {
+                        auto const* channel = model.channel(message->channel);
+                        auto parent = message->parent && !message->parent->empty() ? message->parent : std::nullopt;
+                        if (channel)
+                            (void)carry_out(operation::RevealMessage {channel->workspace, channel->id, c.msg, parent}, doc);
+                    }
+                } else if constexpr (std::is_same_v<C, ViewImage>) {
+                    image_viewer.msg = c.msg;
+                } else if constexpr (std::is_same_v<C, OpenAttachment>) {
+                    open_attachment(*this, c.msg);
+                } else if constexpr (std::is_same_v<C, SaveAttachment>) {
+                    save_attachment(*this, c.msg);
+                } else if constexpr (std::is_same_v<C, control::ProfileCard>) {
+                    toggle_profile_card();
+                } else if constexpr (std::is_same_v<C, FocusProfileName>) {
+                    update_focus();
+                } else if constexpr (std::is_same_v<C, ProfileStatus>) {
+                    set_profile_status(presence_at(c.status));
+                } else if constexpr (std::is_same_v<C, SwitchWorkspace>) {
+                    if (model.workspace(c.workspace)) switch_workspace(c.workspace);
                 } else if constexpr (std::is_same_v<C, VoiceChannel>) {
                     AppCallHost host(*this, doc);
                     media::join_call(call, host, c.channel);
@@ -195,7 +223,7 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
                     AppCallHost host(*this, doc);
                     media::toggle_screen_share(call, host);
                 }
-                // MessageMenu and CallDragHandle act on other buttons only.
+                // MessageMenu, CallDragHandle and ImageViewerImage act on other buttons only.
             },
             control);
     }
@@ -205,20 +233,28 @@ void ChatApp::activate(ChatControl const& control, crdt::Document& doc)
 void ChatApp::dismiss()
 {
     // A click beside the rename field abandons the rename, as Escape does.
-    if (rename_target) cancel_rename();
+    if (profile.open) {
+        commit_profile_name();
+        close_profile_card();
+    } else if (rename_target) cancel_rename();
+    else if (image_viewer.msg) image_viewer = {};
     else if (attach_panel_open) attach_panel_open = false;
     else if (emoji_picker.open) emoji_picker = EmojiPicker {};
     else if (edit_history.msg) edit_history = EditHistoryPopup {};
+    else if (pin_list_open) pin_list_open = false;
     else if (narrow && left_flap.override_ == FlapOverride::Open) left_flap.override_ = FlapOverride::Closed;
     else if (compact && right_flap.override_ == FlapOverride::Open) right_flap.override_ = FlapOverride::Closed;
 }
 
 void ChatApp::run_escape_chain()
 {
-    if (attach_panel_open) attach_panel_open = false;
+    if (profile.open) close_profile_card();
+    else if (image_viewer.msg) image_viewer = {};
+    else if (attach_panel_open) attach_panel_open = false;
     else if (context_menu) context_menu.reset();
     else if (emoji_picker.open) emoji_picker = EmojiPicker {};
     else if (edit_history.msg) edit_history = EditHistoryPopup {};
+    else if (pin_list_open) pin_list_open = false;
     else if (call.local_call.active && call.local_call.expanded) call.local_call.expanded = false; // back to its card
     else if (open_thread) {
         open_thread.reset();
@@ -230,7 +266,8 @@ void ChatApp::run_escape_chain()
 
 bool ChatApp::popup_open() const
 {
-    return (context_menu && context_menu->menu.is_open()) || emoji_picker.open || edit_history.msg || attach_panel_open;
+    return (context_menu && context_menu->menu.is_open()) || emoji_picker.open || edit_history.msg || attach_panel_open ||
+           pin_list_open || image_viewer.msg || profile.open;
 }
 
 } // namespace chat

@@ -1,6 +1,7 @@
 #include "app/attachment_flow.h"
 
 #include "actions/vocabulary/vocabulary.h"
+#include "app/attachment_export.h"
 #include "app/chat_app.h"
 #include "doc/ids.h"
 #include "doc/validate_send.h"
@@ -79,6 +80,7 @@ void on_import(ChatApp& app, crdt::Document& doc, ImportAnswer answer)
     }
     app.timeline_scroll = 0;
     app.attachment_notice = "Attachment shared";
+    app.attach_panel_open = false; // done: the message is what to look at now
 }
 
 // Runs `job` on the shared executor and wakes the frame loop once its answer is
@@ -152,7 +154,66 @@ bool start_import(ChatApp& app, std::string channel, std::string path, std::opti
 void collect_attachment_answers(ChatApp& app, crdt::Document& doc)
 {
     if (auto listing = poll(app.listing_answers)) on_listing(app, std::move(*listing));
-    if (auto import = poll(app.import_answers)) on_import(app, doc, std::move(*import));
+    if (auto import = poll(app.import_answers)) {
+        on_import(app, doc, std::move(*import));
+        // A file dropped on the window, or a picker closed by its success, has no
+        // picker to say how it went: the notice goes to the footer instead.
+        if (!app.attach_panel_open && app.attachment_notice) app.sharing.show_notice(*app.attachment_notice);
+    }
+    for (auto& receiver : app.export_answers)
+        if (auto notice = poll(receiver)) app.sharing.show_notice(std::move(*notice));
+    std::erase_if(app.export_answers, [](auto const& receiver) { return !receiver; });
+}
+
+void drop_file(ChatApp& app, std::string path)
+{
+    if (app.model.channel(app.current_channel) == nullptr) {
+        app.sharing.show_notice("Attachment import failed: no conversation is open");
+        return;
+    }
+    if (!start_import(app, app.current_channel, std::move(path)) && app.import_in_flight)
+        app.sharing.show_notice("Attachment import failed: another file is still being shared");
+}
+
+namespace {
+
+// The stored attachment of a message still in the open conversation.
+std::optional<Attachment> shown_attachment(ChatApp const& app, std::string_view msg)
+{
+    auto const* message = app.model.message(msg);
+    if (!message || !message->attachment) return std::nullopt;
+    return *message->attachment;
+}
+
+std::string content_key(std::string_view blob)
+{
+    constexpr std::string_view prefix = "orvo-blob://";
+    return std::string(blob.starts_with(prefix) ? blob.substr(prefix.size()) : blob);
+}
+
+} // namespace
+
+void open_attachment(ChatApp& app, std::string_view msg)
+{
+    auto attachment = shown_attachment(app, msg);
+    if (!attachment) return;
+    app.export_answers.push_back(answer_in_background(
+        [key = content_key(attachment_blob(*attachment)), name = attachment_name(*attachment)]() -> std::string {
+            auto opened = open_blob_with_desktop(key, name);
+            return opened ? "Opening " + name + "…" : "Could not open " + name + ": " + opened.error();
+        }));
+}
+
+void save_attachment(ChatApp& app, std::string_view msg)
+{
+    auto attachment = shown_attachment(app, msg);
+    if (!attachment) return;
+    app.export_answers.push_back(answer_in_background(
+        [key = content_key(attachment_blob(*attachment)), name = attachment_name(*attachment)]() -> std::string {
+            auto saved = save_blob_copy(key, name, downloads_dir());
+            return saved ? "Saved to Downloads as " + saved->filename().string()
+                         : "Could not save " + name + ": " + saved.error();
+        }));
 }
 
 Attachment attachment_for(ImportedFile const& file)

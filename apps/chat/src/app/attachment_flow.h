@@ -31,7 +31,14 @@ void pick_file(ChatApp& app, PickerFile const& file);
 // With `within`, the file must lie inside that directory.
 bool start_import(ChatApp& app, std::string channel, std::string path,
                   std::optional<std::filesystem::path> within = std::nullopt);
-// Takes the listing and import answers that have arrived, without waiting.
+// A file dropped on the window: imported into the open conversation as a picked
+// file is, from wherever it lies (the user chose it).
+void drop_file(ChatApp& app, std::string path);
+// Card buttons: the desktop's default application, or a copy under Downloads.
+// Each reports once in the footer when its background work is done.
+void open_attachment(ChatApp& app, std::string_view msg);
+void save_attachment(ChatApp& app, std::string_view msg);
+// Takes the listing, import and export answers that have arrived, without waiting.
 void collect_attachment_answers(ChatApp& app, crdt::Document& doc);
 
 // The attachment a finished import is posted with: a video when sniffed as

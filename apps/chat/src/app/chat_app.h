@@ -17,6 +17,7 @@
 #include "app/local_identity.h"
 #include "app/mention_suggestions.h"
 #include "app/popups.h"
+#include "app/profile.h"
 #include "app/private_document.h"
 #include "app/scenarios.h"
 #include "actions/transport.h"
@@ -112,8 +113,21 @@ public:
     void update_mention_suggestions();
     void choose_mention(crdt::Document& doc, std::size_t index);
     void start_rename(RenameTarget::Kind kind, std::string const& id);
+    // A channel just made: a text channel opens; either starts renaming.
+    void open_new_channel(crdt::Document& doc, std::string const& id);
     void commit_rename(crdt::Document& doc);
     void cancel_rename();
+
+    // Workspaces: one made like the starter workspace and opened; a move to another on the rail.
+    base::Result<void> create_workspace(crdt::Document& doc, std::string const& name);
+    void switch_workspace(std::string const& id);
+
+    // Profile card: the name the person chose (blank keeps the old one) and their status.
+    void restore_profile();
+    void toggle_profile_card();
+    void close_profile_card();
+    bool commit_profile_name();
+    void set_profile_status(Presence status);
 
     // Sharing.
     void copy_invite_link();
@@ -164,6 +178,7 @@ public:
     // Background result channels, polled by sync.
     std::optional<orvo_ui::exec::AnswerReceiver<ListingAnswer>> listing_answers;
     std::optional<orvo_ui::exec::AnswerReceiver<ImportAnswer>> import_answers;
+    std::vector<std::optional<orvo_ui::exec::AnswerReceiver<std::string>>> export_answers; // opened or saved attachments
 
     // Timeline.
     double timeline_scroll = 0;
@@ -200,6 +215,9 @@ public:
     std::optional<ChatContextMenu> context_menu;
     EmojiPicker emoji_picker;
     EditHistoryPopup edit_history;
+    bool pin_list_open = false;
+    ImageViewer image_viewer;
+    ProfileEditor profile;
     std::optional<ChatControl> hovered_call_control;
     MentionSuggestions mention_suggestions;
     UndoHistory undo;
@@ -241,6 +259,7 @@ private:
     void repair_thread();
     void mark_open_channel_read(crdt::Document& doc);
     void remember_open_conversation();
+    void remember_profile();
     void reload_composer_inputs(crdt::Document& doc);
     void write_draft_if_changed();
     // A notice whose conversation, thread or edit is no longer shown goes with it.

@@ -45,13 +45,15 @@ std::string ChatApp::thread_draft_key() const
 
 void ChatApp::update_focus()
 {
-    bool const renaming = rename_target.has_value();
-    bool const editing = editing_message.has_value() && !renaming;
-    bool const composing = !editing && !renaming && permissions.check();
+    bool const naming = profile.open;
+    bool const renaming = rename_target.has_value() && !naming;
+    bool const editing = editing_message.has_value() && !renaming && !naming;
+    bool const composing = !editing && !renaming && !naming && permissions.check();
     focus(composer, composing && !thread_composer_focused);
     focus(thread_composer, composing && thread_composer_active());
     focus(edit_input, editing);
     focus(rename_input, renaming);
+    focus(profile.name_input, naming);
 }
 
 void ChatApp::write_draft_if_changed()

@@ -1,7 +1,9 @@
 #include "app/controls.h"
 
 #include "app/chat_app.h"
+#include "actions/text.h"
 #include "app/views/frame.h"
+#include "app/views/people.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +27,9 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> NAMES = {
     "CallParticipantsToggle", "CallMute", "CallDeafen", "CallAudioOnly", "CallShareScreen", "CallExpand",
     "CallLeave", "ToggleLeftFlap", "ToggleRightFlap", "Dismiss", "ShowMore", "MessageActions", "MentionPick",
     "UndoLast", "TimelineScrollbar",
+    "CreateWorkspace", "SwitchWorkspace",
+    "TogglePeople", "PinList", "PinnedMessage", "ViewImage", "ImageViewerImage", "OpenAttachment", "SaveAttachment",
+    "ProfileCard", "FocusProfileName", "ProfileStatus",
 };
 
 // Fixed ids of the members without fields, by member number; empty where the
@@ -36,6 +41,8 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_IDS = {
     "chat.close-thread", "", "chat.call-participants", "chat.call-mute", "chat.call-deafen",
     "chat.call-audio-only", "chat.call-share-screen", "chat.call-expand", "chat.call-leave",
     "chat.toggle-navigation", "chat.toggle-details", "", "", "", "", "chat.undo", "",
+    "chat.create-workspace", "", "chat.toggle-people",
+    "chat.pin-list", "", "", "chat.image-viewer", "", "", "chat.profile", "chat.profile-name", "",
 };
 
 constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
@@ -46,6 +53,8 @@ constexpr std::array<std::string_view, CHAT_CONTROL_COUNT> PLAIN_LABELS = {
     "Mute microphone", "Deafen call audio", "Turn camera off", "Share screen", "Expand or restore call",
     "Leave call", "Show conversation navigation", "Show people or thread", "", "", "More message actions", "",
     "Undo", "",
+    "Create workspace", "",
+    "", "Pinned messages", "", "", "Image", "", "", "Profile and status", "Display name", "",
 };
 
 std::string quoted(std::string_view field, std::string_view value)
@@ -85,6 +94,12 @@ std::vector<std::string> debug_fields(ChatControl const& control)
             [](ShowMore const& c) { return std::vector {quoted("msg", c.msg)}; },
             [](MessageActions const& c) { return std::vector {quoted("msg", c.msg), point_text("anchor", c.anchor)}; },
             [](MentionPick const& c) { return std::vector {quoted("user", c.user), quoted("name", c.name)}; },
+            [](SwitchWorkspace const& c) { return std::vector {quoted("workspace", c.workspace)}; },
+            [](PinnedMessage const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](ViewImage const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](OpenAttachment const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](SaveAttachment const& c) { return std::vector {quoted("msg", c.msg)}; },
+            [](ProfileStatus const& c) { return std::vector {"status: " + std::to_string(c.status)}; },
             [](auto const&) { return std::vector<std::string> {}; },
         },
         control);
@@ -119,7 +134,33 @@ bool local_reacted(ChatApp const& app, control::Reaction const& r)
     return false;
 }
 
+std::string attachment_label(ChatApp const& app, std::string_view msg)
+{
+    auto const* message = app.model.message(msg);
+    return message && message->attachment ? attachment_name(*message->attachment) : std::string("attachment");
+}
+
+// Who wrote it and how it begins, as a list of pins reads it.
+std::string message_summary(ChatApp const& app, std::string_view msg)
+{
+    auto const* message = app.model.message(msg);
+    if (!message) return std::string(msg);
+    auto text = message->text.empty() && message->attachment ? attachment_name(*message->attachment) : message->text;
+    return display_name(app.local_identity, app.model.workspace_people, message->author) + ": " +
+           std::string(text::first_characters(text, 80));
+}
+
 } // namespace
+
+Presence presence_at(int index)
+{
+    switch (index) {
+    case 1: return Presence::Idle;
+    case 2: return Presence::DoNotDisturb;
+    case 3: return Presence::Offline;
+    default: return Presence::Online;
+    }
+}
 
 std::string_view control_name(ChatControl const& control) { return NAMES[control.index()]; }
 
@@ -152,6 +193,12 @@ std::string control_node_id(ChatControl const& control)
             [](ShowMore const& c) { return "chat.show-more:" + c.msg; },
             [](MessageActions const& c) { return "chat.message-actions:" + c.msg; },
             [](MentionPick const& c) { return "chat.mention-pick:" + c.user; },
+            [](SwitchWorkspace const& c) { return "chat.workspace:" + c.workspace; },
+            [](PinnedMessage const& c) { return "chat.pinned:" + c.msg; },
+            [](ViewImage const& c) { return "chat.view-image:" + c.msg; },
+            [](OpenAttachment const& c) { return "chat.open-attachment:" + c.msg; },
+            [](SaveAttachment const& c) { return "chat.save-attachment:" + c.msg; },
+            [](ProfileStatus const& c) { return "chat.profile-status:" + std::to_string(c.status); },
             [&](auto const&) {
                 auto fixed = PLAIN_IDS[control.index()];
                 return fixed.empty() ? "chat.control:" + control_debug_text(control) : std::string(fixed);
@@ -165,7 +212,8 @@ bool has_synthetic_node(ChatControl const& control)
     return !std::holds_alternative<control::MessageMenu>(control)
         && !std::holds_alternative<control::CallDragHandle>(control)
         && !std::holds_alternative<control::Dismiss>(control)
-        && !std::holds_alternative<control::TimelineScrollbar>(control);
+        && !std::holds_alternative<control::TimelineScrollbar>(control)
+        && !std::holds_alternative<control::ImageViewerImage>(control);
 }
 
 std::optional<std::string> control_message(ChatControl const& control)
@@ -207,6 +255,11 @@ ControlRole control_role(ChatControl const& control)
             [](CallDragHandle const&) { return ControlRole::None; },
             [](Dismiss const&) { return ControlRole::None; },
             [](TimelineScrollbar const&) { return ControlRole::None; },
+            [](SwitchWorkspace const&) { return ControlRole::Selectable; },
+            [](TogglePeople const&) { return ControlRole::Toggle; },
+            [](ImageViewerImage const&) { return ControlRole::None; },
+            [](FocusProfileName const&) { return ControlRole::TextField; },
+            [](ProfileStatus const&) { return ControlRole::Toggle; },
             [](auto const&) { return ControlRole::Button; },
         },
         control);
@@ -253,6 +306,16 @@ std::string control_label(ChatControl const& control, ChatApp const& app)
             [](AttachPick const& c) { return "Attach " + c.name; },
             [](MentionPick const& c) { return "Mention " + c.name; },
             [&](ShowMore const& c) { return std::string(app.expanded_bodies.contains(c.msg) ? "Show less" : "Show more"); },
+            [&](SwitchWorkspace const& c) {
+                auto const* ws = app.model.workspace(c.workspace);
+                return "Switch to " + (ws ? ws->name : c.workspace);
+            },
+            [&](TogglePeople const&) { return std::string(views::people_panel_shown(app) ? "Hide people" : "Show people"); },
+            [&](PinnedMessage const& c) { return "Pinned: " + message_summary(app, c.msg); },
+            [&](ViewImage const& c) { return "View image " + attachment_label(app, c.msg); },
+            [&](OpenAttachment const& c) { return "Open " + attachment_label(app, c.msg); },
+            [&](SaveAttachment const& c) { return "Save " + attachment_label(app, c.msg) + " to Downloads"; },
+            [](ProfileStatus const& c) { return std::string(views::presence_label(presence_at(c.status))); },
             [&](auto const&) { return std::string(PLAIN_LABELS[control.index()]); },
         },
         control);
@@ -281,6 +344,9 @@ orvo_ui::AccessStates control_states(ChatControl const& control, ChatApp const& 
             [&](CallAudioOnly const&) { states.checked = call.audio_only; },
             [&](CallShareScreen const&) { states.checked = call.active && call.sharing; },
             [&](CallExpand const&) { states.expanded = call.active && call.expanded; },
+            [&](SwitchWorkspace const&) { states.selected = false; },
+            [&](TogglePeople const&) { states.checked = views::people_panel_shown(app); },
+            [&](ProfileStatus const& c) { states.checked = app.profile.status == presence_at(c.status); },
             [](auto const&) {},
         },
         control);

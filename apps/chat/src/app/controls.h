@@ -5,6 +5,7 @@
 // (`HitRegion`); input hit-tests those records; the accessibility tree exposes
 // the same controls as synthetic nodes with the ids and labels given here.
 
+#include "model/records.h"
 #include "ui/a11y/access_node.h"
 #include "ui/core/geometry.h"
 
@@ -127,6 +128,44 @@ CHAT_PLAIN_CONTROL(UndoLast);
 // The timeline's scrollbar thumb: a press starts dragging it.
 CHAT_PLAIN_CONTROL(TimelineScrollbar);
 
+// The rail's "+": asks for a name, then makes and opens a workspace.
+CHAT_PLAIN_CONTROL(CreateWorkspace);
+// A workspace on the rail other than the one it shows as current.
+struct SwitchWorkspace {
+    std::string workspace;
+    bool operator==(SwitchWorkspace const&) const = default;
+};
+// The header's people button: shows or hides the people panel at any width.
+CHAT_PLAIN_CONTROL(TogglePeople);
+// The header's pin button and the rows of the list it opens.
+CHAT_PLAIN_CONTROL(PinList);
+struct PinnedMessage {
+    std::string msg;
+    bool operator==(PinnedMessage const&) const = default;
+};
+// Attachments: the image that opens the viewer, and a card's buttons.
+struct ViewImage {
+    std::string msg;
+    bool operator==(ViewImage const&) const = default;
+};
+// The viewed image itself: a click on it keeps the viewer open.
+CHAT_PLAIN_CONTROL(ImageViewerImage);
+struct OpenAttachment {
+    std::string msg;
+    bool operator==(OpenAttachment const&) const = default;
+};
+struct SaveAttachment {
+    std::string msg;
+    bool operator==(SaveAttachment const&) const = default;
+};
+// The local person's footer, and the profile card it opens.
+CHAT_PLAIN_CONTROL(ProfileCard);
+CHAT_PLAIN_CONTROL(FocusProfileName);
+struct ProfileStatus {
+    int status = 0; // the presence, in the order online, idle, do not disturb, offline
+    bool operator==(ProfileStatus const&) const = default;
+};
+
 #undef CHAT_PLAIN_CONTROL
 
 } // namespace control
@@ -141,13 +180,19 @@ using ChatControl = std::variant<
     control::CloseThread, control::CallDragHandle, control::CallParticipantsToggle, control::CallMute,
     control::CallDeafen, control::CallAudioOnly, control::CallShareScreen, control::CallExpand, control::CallLeave,
     control::ToggleLeftFlap, control::ToggleRightFlap, control::Dismiss, control::ShowMore, control::MessageActions,
-    control::MentionPick, control::UndoLast, control::TimelineScrollbar>;
+    control::MentionPick, control::UndoLast, control::TimelineScrollbar,
+    control::CreateWorkspace, control::SwitchWorkspace, control::TogglePeople, control::PinList,
+    control::PinnedMessage, control::ViewImage, control::ImageViewerImage, control::OpenAttachment,
+    control::SaveAttachment, control::ProfileCard, control::FocusProfileName, control::ProfileStatus>;
 
 inline constexpr std::size_t CHAT_CONTROL_COUNT = std::variant_size_v<ChatControl>;
-static_assert(CHAT_CONTROL_COUNT == 42);
+static_assert(CHAT_CONTROL_COUNT == 54);
 
 // The message a control belongs to (its chips, bar buttons, marks), if any.
 std::optional<std::string> control_message(ChatControl const& control);
+
+// The presence a `ProfileStatus` carries; anything unknown is online.
+Presence presence_at(int index);
 
 // The member's name, e.g. "VoiceChannel".
 std::string_view control_name(ChatControl const& control);
@@ -188,8 +233,9 @@ struct SyntheticNode {
 
 // What the rename input is editing (the input replaces that row's name).
 struct RenameTarget {
-    // JoinLink: the workspace title becomes a field for an invite link.
-    enum class Kind { Channel, Category, JoinLink } kind = Kind::Channel;
+    // JoinLink: the workspace title becomes a field for an invite link; Workspace
+    // renames the current workspace there, NewWorkspace names one to create.
+    enum class Kind { Channel, Category, JoinLink, Workspace, NewWorkspace } kind = Kind::Channel;
     std::string id;
     bool operator==(RenameTarget const&) const = default;
 };

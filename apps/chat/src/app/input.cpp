@@ -5,6 +5,7 @@
 #include "app/chat_app.h"
 
 #include "app/call_card_drag.h"
+#include "app/attachment_flow.h"
 #include "crdt/document.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ bool is_call_control(ChatControl const& control) { return control.index() >= 27 
 bool is_text_focus(ChatControl const& control)
 {
     return std::holds_alternative<control::FocusRename>(control) || std::holds_alternative<control::FocusEdit>(control) ||
+           std::holds_alternative<control::FocusProfileName>(control) ||
            std::holds_alternative<control::FocusMain>(control) || std::holds_alternative<control::FocusThread>(control);
 }
 
@@ -59,6 +61,11 @@ bool ChatApp::handle_event(orvo_ui::Event const& event, crdt::Document& doc)
             else if constexpr (std::is_same_v<E, orvo_ui::KeyDown>) return redraw_if(route_key(e, doc));
             else if constexpr (std::is_same_v<E, orvo_ui::TextInputEvent> || std::is_same_v<E, orvo_ui::TextEditingEvent>)
                 return redraw_if(route_text(event, doc));
+            else if constexpr (std::is_same_v<E, orvo_ui::FileDrop>) {
+                drop_file(*this, e.path);
+                needs_redraw = true;
+                return true;
+            }
             else return false;
         },
         event);
@@ -127,7 +134,7 @@ bool ChatApp::route_pointer_move(orvo_ui::PointerMove const& e)
         return true;
     }
     orvo_ui::Event const moved = orvo_ui::PointerMove {at, e.modifiers};
-    for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input})
+    for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input, &profile.name_input})
         if (input->handle_event(moved)) needs_redraw = true;
     // Hover highlights follow the region under the pointer.
     if (hit_index(window_regions(), at) != before) needs_redraw = true;
@@ -164,7 +171,8 @@ bool ChatApp::route_pointer_down(orvo_ui::PointerDown const& e, crdt::Document& 
     activate(*hit, doc);
     if (is_text_focus(*hit)) {
         orvo_ui::Event const press = orvo_ui::PointerDown {at, e.button, e.clicks, e.modifiers};
-        if (rename_target) rename_input.handle_event(press);
+        if (profile.open) profile.name_input.handle_event(press);
+        else if (rename_target) rename_input.handle_event(press);
         else if (editing_message) edit_input.handle_event(press);
         else if (thread_composer_active()) thread_composer.handle_event(press);
         else composer.handle_event(press);
@@ -178,7 +186,8 @@ bool ChatApp::route_pointer_up(orvo_ui::PointerUp const& e, crdt::Document& doc)
     auto const at = scaled(e.position, zoom);
     orvo_ui::Event const release = orvo_ui::PointerUp {at, e.button, e.modifiers};
     bool const dropped = end_card_drag(*this);
-    for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input}) input->handle_event(release);
+    for (auto* input : {&composer, &thread_composer, &rename_input, &edit_input, &profile.name_input})
+        input->handle_event(release);
     if (std::exchange(scrollbar.drag_from_y, std::nullopt)) {
         needs_redraw = true;
         return true;
@@ -218,6 +227,13 @@ bool ChatApp::route_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
 {
     using orvo_ui::Key;
     orvo_ui::Event const event = key;
+    if (profile.open) {
+        if (key.key == Key::Escape) close_profile_card();
+        else if (key.key == Key::Enter) {
+            if (commit_profile_name()) close_profile_card();
+        } else profile.name_input.handle_event(event);
+        return true;
+    }
     if (rename_target) {
         if (key.key == Key::Escape) cancel_rename();
         else if (key.key == Key::Enter) commit_rename(doc);
@@ -275,6 +291,7 @@ bool ChatApp::route_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
 // Typed text and input-method composition follow the same precedence as keys.
 bool ChatApp::route_text(orvo_ui::Event const& event, crdt::Document& doc)
 {
+    if (profile.open) return profile.name_input.handle_event(event);
     if (rename_target) return rename_input.handle_event(event);
     if (editing_message) return edit_input.handle_event(event);
     auto const* typed = std::get_if<orvo_ui::TextInputEvent>(&event);

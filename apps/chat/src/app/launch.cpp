@@ -39,6 +39,7 @@ std::unique_ptr<orvo_ui::Widget> make_root_widget()
     auto const data_dir = resolve_data_dir();
     app->local_identity = identity_from_environment(data_dir);
     app->private_doc = PrivateDocument::open(data_dir);
+    app->restore_profile(); // the name and status chosen on this device outrank the system's
     for (auto* input : {&app->composer, &app->thread_composer, &app->edit_input, &app->rename_input})
         input->set_local_author(app->local_identity.id);
     media::open_media_gate(app->call.media, media::is_desktop_session([](char const* name) { return std::getenv(name); }));

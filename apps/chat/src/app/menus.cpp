@@ -35,6 +35,7 @@ enum MenuCode : int {
     AddReactionToMessage = 14,
     ReplyInThread = 15,
     CopyText = 16,
+    RenameWorkspace = 17,
 };
 
 struct MenuEntry {
@@ -42,7 +43,7 @@ struct MenuEntry {
     std::optional<int> icon; // destructive entries use the destructive style instead
 };
 
-constexpr std::array<MenuEntry, 17> entries {{
+constexpr std::array<MenuEntry, 18> entries {{
     {"Rename", 49},
     {"Delete", std::nullopt},
     {"Move up", 15},
@@ -60,6 +61,7 @@ constexpr std::array<MenuEntry, 17> entries {{
     {"Add reaction", 3},
     {"Reply in thread", 20},
     {"Copy text", 50},
+    {"Rename workspace", 49},
 }};
 
 // Every message offers the first three entries; its author also edits, pins and deletes it.
@@ -71,7 +73,8 @@ std::vector<int> message_menu_codes(bool own)
 
 std::vector<int> menu_codes(MenuTargetKind kind, bool interactive, bool own_message)
 {
-    if (kind == MenuTargetKind::Workspace && interactive) return {NewCategory, CopyInviteLink, JoinWorkspace};
+    if (kind == MenuTargetKind::Workspace && interactive)
+        return {NewCategory, RenameWorkspace, CopyInviteLink, JoinWorkspace};
     switch (kind) {
     case MenuTargetKind::Channel: return {Delete, ArchiveUnarchive, Rename, MoveUp, MoveDown};
     case MenuTargetKind::Category: return {NewTextChannel, NewVoiceChannel, Rename, CollapseExpand, Delete};
@@ -159,10 +162,8 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
             bool const voice = code == NewVoiceChannel;
             auto const channel = doc::new_id("c_");
             if (dispatch_chat_action(doc, action::CreateChannel {workspace, id, channel, voice ? "New Voice" : "new-channel",
-                                                                 voice ? ChannelKind::Voice : ChannelKind::Text})) {
-                refresh(doc);
-                start_rename(RenameTarget::Kind::Channel, channel);
-            }
+                                                                 voice ? ChannelKind::Voice : ChannelKind::Text}))
+                open_new_channel(doc, channel);
         } else if (code == CollapseExpand) {
             (void)dispatch_chat_action(doc, action::SetCategoryCollapsed {id, !(category && category->collapsed)});
         }
@@ -190,6 +191,8 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
             copy_invite_link();
         } else if (code == JoinWorkspace) {
             start_rename(RenameTarget::Kind::JoinLink, id);
+        } else if (code == RenameWorkspace) {
+            start_rename(RenameTarget::Kind::Workspace, id);
         }
         break;
     }
@@ -197,31 +200,55 @@ void ChatApp::carry_out_menu_item(crdt::Document& doc, MenuTargetKind kind, std:
     needs_redraw = true;
 }
 
+void ChatApp::open_new_channel(crdt::Document& doc, std::string const& id)
+{
+    refresh(doc);
+    // A text channel opens, as a new category unfolds; a voice room is not joined unasked.
+    auto const* channel = model.channel(id);
+    if (channel && channel->kind == ChannelKind::Text) {
+        open_conversation(channel->workspace, id);
+        refresh(doc);
+        refresh_composer(doc);
+    }
+    start_rename(RenameTarget::Kind::Channel, id);
+}
+
 void ChatApp::start_rename(RenameTarget::Kind kind, std::string const& id)
 {
+    using Kind = RenameTarget::Kind;
     std::string name;
-    if (kind == RenameTarget::Kind::Channel) {
+    if (kind == Kind::Channel) {
         if (auto const* channel = model.channel(id)) name = channel->name;
-    } else if (kind == RenameTarget::Kind::JoinLink) {
-    } else if (auto const* category = find_category(model, id)) {
-        name = category->name;
+    } else if (kind == Kind::Workspace) {
+        if (auto const* ws = model.workspace(id)) name = ws->name;
+    } else if (kind == Kind::Category) {
+        if (auto const* category = find_category(model, id)) name = category->name;
     }
     rename_target = RenameTarget {kind, id};
-    rename_input.set_placeholder(kind == RenameTarget::Kind::JoinLink ? "Paste an invite link (automerge:…)" : "");
+    rename_input.set_placeholder(kind == Kind::JoinLink       ? "Paste an invite link (automerge:…)"
+                                 : kind == Kind::NewWorkspace ? "Name the new workspace"
+                                                              : "");
     rename_input.set_text(name);
     update_focus();
 }
 
 void ChatApp::commit_rename(crdt::Document& doc)
 {
+    // A workspace is not made without a name: the field stays for one.
+    bool const unnamed = text::trim_white_space(rename_input.text()).empty();
+    if (unnamed && rename_target && rename_target->kind == RenameTarget::Kind::NewWorkspace) return;
     auto const target = std::exchange(rename_target, std::nullopt);
     auto const name = std::string(text::trim_white_space(rename_input.text()));
     rename_input.set_text("");
     update_focus();
     if (!target || name.empty()) return;
-    if (target->kind == RenameTarget::Kind::JoinLink) return join_workspace(name);
-    if (target->kind == RenameTarget::Kind::Channel) (void)dispatch_chat_action(doc, action::RenameChannel {target->id, name});
-    else (void)dispatch_chat_action(doc, action::RenameCategory {target->id, name});
+    switch (target->kind) {
+    case RenameTarget::Kind::JoinLink: return join_workspace(name);
+    case RenameTarget::Kind::NewWorkspace: (void)create_workspace(doc, name); break;
+    case RenameTarget::Kind::Workspace: (void)dispatch_chat_action(doc, action::RenameWorkspace {target->id, name}); break;
+    case RenameTarget::Kind::Channel: (void)dispatch_chat_action(doc, action::RenameChannel {target->id, name}); break;
+    case RenameTarget::Kind::Category: (void)dispatch_chat_action(doc, action::RenameCategory {target->id, name}); break;
+    }
 }
 
 void ChatApp::cancel_rename()

@@ -1,7 +1,8 @@
 #pragma once
 
 // State of the popups the app draws over the conversation: the emoji picker,
-// the edit history panel and the context menu with the thing it was opened on.
+// the edit history panel, the image viewer and the context menu with the
+// thing it was opened on.
 
 #include "ui/core/geometry.h"
 #include "ui/widget/context_menu.h"
@@ -20,6 +21,11 @@ struct EmojiPicker {
 struct EditHistoryPopup {
     std::optional<std::string> msg; // shown while set
     orvo_ui::Point anchor;
+};
+
+// The image viewer over the window, showing one message's image.
+struct ImageViewer {
+    std::optional<std::string> msg; // shown while set
 };
 
 enum class MenuTargetKind { Channel, Category, Message, Workspace };

@@ -67,7 +67,7 @@ void ChatApp::seed_and_presence(crdt::Document& doc)
     if (interactive) {
         if (!doc::is_seeded(doc)) doc::seed_starter(doc, local_identity.id, local_identity.name, local_identity.initials);
         doc::upsert_local_user(doc, doc::LocalUser{local_identity.id, local_identity.name, local_identity.initials,
-                                                   local_identity.color_index, Presence::Online});
+                                                   local_identity.color_index, profile.status});
     } else if (starter_hint) {
         if (!doc::is_seeded(doc)) doc::seed_starter(doc, local_identity.id, local_identity.name, local_identity.initials);
     } else {

@@ -1,8 +1,9 @@
 #pragma once
 
 // One function per chat action member, grouped by what they touch
-// (apply_messages.cpp, apply_structure.cpp, apply_calls.cpp). Each answers
-// the reason when it refuses the action; a refusal writes nothing.
+// (apply_messages.cpp, apply_structure.cpp, apply_workspaces.cpp,
+// apply_calls.cpp). Each answers the reason when it refuses the action; a
+// refusal writes nothing.
 
 #include "actions/vocabulary/chat_action.h"
 #include "base/result.h"
@@ -40,5 +41,8 @@ base::Result<void> apply(crdt::Document&, action::SetCallState const&);
 base::Result<void> apply(crdt::Document&, action::SetScreenShare const&);
 base::Result<void> apply(crdt::Document&, action::SetCallTicket const&);
 base::Result<void> apply(crdt::Document&, action::SetCallVideoCaps const&);
+
+base::Result<void> apply(crdt::Document&, action::CreateWorkspace const&);
+base::Result<void> apply(crdt::Document&, action::RenameWorkspace const&);
 
 } // namespace chat::doc::members

@@ -39,6 +39,24 @@ void write_open_conversation(crdt::Document& private_doc, OpenConversation const
     put_string_if_different(private_doc, map, "thread", open.thread.value_or(""));
 }
 
+ChosenProfile read_chosen_profile(crdt::Document const& private_doc)
+{
+    ChosenProfile profile;
+    auto const map = read_map(private_doc, crdt::Document::root(), "profile");
+    if (!map) return profile;
+    profile.name = read_string(private_doc, *map, "name").value_or("");
+    profile.status = read_string(private_doc, *map, "status").value_or("");
+    return profile;
+}
+
+void write_chosen_profile(crdt::Document& private_doc, ChosenProfile const& profile)
+{
+    if (read_chosen_profile(private_doc) == profile) return;
+    auto const map = ensure_map(private_doc, crdt::Document::root(), "profile");
+    put_string_if_different(private_doc, map, "name", profile.name);
+    put_string_if_different(private_doc, map, "status", profile.status);
+}
+
 std::size_t move_shared_drafts(crdt::Document& shared_doc, crdt::Document& private_doc)
 {
     auto const root = crdt::Document::root();

@@ -27,6 +27,19 @@ OpenConversation read_open_conversation(crdt::Document const& private_doc);
 // Writes only the fields that differ.
 void write_open_conversation(crdt::Document& private_doc, OpenConversation const& open);
 
+// What the person chose on their profile card on this device: a display name
+// (empty: the one the system gives) and a status ("online", "idle", "dnd",
+// "offline"; empty: online). Kept here so a restart keeps them.
+struct ChosenProfile {
+    std::string name;
+    std::string status;
+    bool operator==(ChosenProfile const&) const = default;
+};
+
+ChosenProfile read_chosen_profile(crdt::Document const& private_doc);
+// Writes only the fields that differ.
+void write_chosen_profile(crdt::Document& private_doc, ChosenProfile const& profile);
+
 // Earlier versions kept drafts in the shared document, where everyone would
 // read them. The first time a device runs this version, the non-empty drafts
 // there move to the private document (a private draft already there wins) and

@@ -9,5 +9,7 @@ namespace chat::doc {
 
 inline constexpr std::string_view only_the_author = "only the author can change this message";
 inline constexpr std::string_view id_in_use = "that id is already in use";
+inline constexpr std::string_view missing_id = "an id is needed";
+inline constexpr std::string_view blank_name = "a name is needed";
 
 } // namespace chat::doc

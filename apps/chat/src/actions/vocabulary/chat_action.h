@@ -184,6 +184,21 @@ struct SetCallVideoCaps {
     bool operator==(SetCallVideoCaps const&) const = default;
 };
 
+struct CreateWorkspace {
+    std::string id;
+    std::string name;
+    std::string glyph; // one or two characters shown on the rail
+    std::int64_t color_idx = 0;
+    std::uint32_t order = 0;
+    bool operator==(CreateWorkspace const&) const = default;
+};
+
+struct RenameWorkspace {
+    std::string id;
+    std::string name;
+    bool operator==(RenameWorkspace const&) const = default;
+};
+
 // One person's reactions with one emoji, as a restored message carries them.
 struct RestoredReaction {
     std::string emoji;
@@ -263,7 +278,8 @@ using ChatAction = std::variant<action::SendMessage, action::EditMessage, action
                                 action::SetCategoryCollapsed, action::ReorderChannel, action::RenameChannel,
                                 action::DeleteChannel, action::ArchiveChannel, action::MarkRead, action::SetAgentWork,
                                 action::JoinCall, action::LeaveCall, action::SetCallState, action::SetScreenShare,
-                                action::SetCallTicket, action::SetCallVideoCaps, action::RestoreMessage,
-                                action::RestoreChannel, action::RestoreCategory>;
+                                action::SetCallTicket, action::SetCallVideoCaps, action::CreateWorkspace,
+                                action::RenameWorkspace, action::RestoreMessage, action::RestoreChannel,
+                                action::RestoreCategory>;
 
 } // namespace chat

@@ -245,6 +245,25 @@ struct JsonShape<action::SetCallVideoCaps> {
 };
 
 template <>
+struct JsonShape<action::CreateWorkspace> {
+    static constexpr std::string_view name = "CreateWorkspace";
+    static constexpr auto fields =
+        std::tuple{json_field("id", &action::CreateWorkspace::id),
+                   json_field("name", &action::CreateWorkspace::name),
+                   json_field("glyph", &action::CreateWorkspace::glyph),
+                   json_field("color_idx", &action::CreateWorkspace::color_idx),
+                   json_field("order", &action::CreateWorkspace::order)};
+    static constexpr bool refuses_unknown = true;
+};
+
+template <>
+struct JsonShape<action::RenameWorkspace> {
+    static constexpr std::string_view name = "RenameWorkspace";
+    static constexpr auto fields =
+        std::tuple{json_field("id", &action::RenameWorkspace::id),
+                   json_field("name", &action::RenameWorkspace::name)};
+
+template <>
 struct JsonShape<action::RestoredReaction> {
     static constexpr std::string_view name = "RestoredReaction";
     static constexpr auto fields =

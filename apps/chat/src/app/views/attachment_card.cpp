@@ -5,10 +5,14 @@
 
 #include "app/chat_app.h"
 #include "app/views/attachment_card_rules.h"
+#include "app/views/frame.h"
+#include "ui/widget/button.h"
 #include "ui/image/image_store.h"
 #include "ui/i18n/format.h"
 #include "ui/paint/surface.h"
 
+#include <algorithm>
+#include <tuple>
 #include <variant>
 
 namespace chat::views {
@@ -86,7 +90,29 @@ void video_media(Painter& painter, Rect const& media, double z)
     painter.text_centered("▶", {centre.x - 25 * z + 2, centre.y - 25 * z, 50 * z, 50 * z}, ellipsized_text(20, orvo_ui::Color::white()));
 }
 
-void file_card(Painter& painter, FileAttachment const& file, Rect const& card, double z)
+// "Open" and "Save to Downloads", right-aligned at `right` and centred on `center_y`;
+// answers the left edge of the pair.
+double draw_export_buttons(ChatApp& app, Painter& painter, std::string_view msg, double right, double center_y)
+{
+    using orvo_ui::widget::button::Button;
+    orvo_ui::widget::button::ButtonStyle style {.radius = 7, .text_size = 12};
+    double const height = 24;
+    double save_width = Button::preferred_width(painter, "Save to Downloads", style);
+    double open_width = Button::preferred_width(painter, "Open", style);
+    Rect save {right - save_width, center_y - height / 2, save_width, height};
+    Rect open {save.left() - 6 - open_width, save.top(), open_width, height};
+    for (auto [rect, label, control] : {std::tuple {open, "Open", ChatControl {control::OpenAttachment {std::string(msg)}}},
+                                        std::tuple {save, "Save to Downloads",
+                                                    ChatControl {control::SaveAttachment {std::string(msg)}}}}) {
+        style.hovered = hovered(app, rect);
+        Button::paint(painter, rect, label, style);
+        push_region(app, rect, std::move(control));
+    }
+    return open.left();
+}
+
+void file_card(ChatApp& app, Painter& painter, FileAttachment const& file, std::string_view msg, Rect const& card,
+               double z)
 {
     auto const& theme = painter.theme();
     painter.fill_rounded(card, 10, theme.card);
@@ -94,19 +120,21 @@ void file_card(Painter& painter, FileAttachment const& file, Rect const& card, d
     auto icon = ellipsized_text(20, theme.text);
     painter.text_centered("📄", {card.x + 10 * z, card.y, 32 * z, card.height}, icon);
     double left = card.x + 50 * z;
+    // The name has the top line to itself; the size shares the lower one with the buttons.
     auto name = ellipsized_text(12, theme.text, card.right() - left - 12);
     name.weight = orvo_ui::FontWeight::Semibold;
-    auto size = ellipsized_text(12, theme.muted_text);
-    double name_h = painter.measure(file.name, name).height, size_h = painter.measure("0", size).height;
-    double top = card.center().y - (name_h + 2 + size_h) / 2;
-    painter.text(file.name, {left, top}, name);
-    painter.text(orvo_ui::format::bytes(file.size), {left, top + name_h + 2}, size);
+    painter.text(file.name, {left, card.y + 8}, name);
+    double buttons_y = card.bottom() - 18;
+    double buttons = draw_export_buttons(app, painter, msg, card.right() - 8, buttons_y);
+    auto size = ellipsized_text(12, theme.muted_text, std::max(buttons - left - 8, 10.0));
+    double size_h = painter.measure("0", size).height;
+    painter.text(orvo_ui::format::bytes(file.size), {left, buttons_y - size_h / 2}, size);
 }
 
 } // namespace
 
-double draw_attachment_card(ChatApp& app, Painter& painter, Attachment const& attachment, Point origin,
-                            double available, double z)
+double draw_attachment_card(ChatApp& app, Painter& painter, Attachment const& attachment, std::string_view msg,
+                            Point origin, double available, double z)
 {
     auto media_size = card_media_size(attachment, available, z);
     double height = card_height(attachment, available, z);
@@ -117,17 +145,21 @@ double draw_attachment_card(ChatApp& app, Painter& painter, Attachment const& at
         return height;
     }
     if (auto const* file = std::get_if<FileAttachment>(&attachment)) {
-        file_card(painter, *file, media, z);
+        file_card(app, painter, *file, msg, media, z);
         return height;
     }
     Rect band {origin.x, media.bottom(), media.width, 24 * z};
     if (auto const* image = std::get_if<ImageAttachment>(&attachment)) {
         image_media(app, painter, *image, media);
         caption_band(painter, band, "🖼", image->name, caption_detail(attachment), z);
+        push_region(app, media, control::ViewImage {std::string(msg)});
     } else {
         auto const& video = std::get<VideoAttachment>(attachment);
         video_media(painter, media, z);
         caption_band(painter, band, "🎬", video.name, caption_detail(attachment), z);
+        // The poster plays in the desktop's player; the buttons sit over its top edge.
+        push_region(app, media, control::OpenAttachment {std::string(msg)});
+        draw_export_buttons(app, painter, msg, media.right() - 10, media.top() + 23);
     }
     return height;
 }

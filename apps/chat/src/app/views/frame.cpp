@@ -9,9 +9,12 @@
 #include "app/views/edit_history.h"
 #include "app/views/emoji_picker.h"
 #include "app/views/header.h"
+#include "app/views/image_viewer.h"
 #include "app/views/mention_list.h"
 #include "app/views/notice_bar.h"
 #include "app/views/people.h"
+#include "app/views/profile_card.h"
+#include "app/views/pin_list.h"
 #include "app/views/rail.h"
 #include "app/views/sidebar.h"
 #include "app/views/thread.h"
@@ -68,6 +71,28 @@ bool step_flap(Flap& flap, bool flag, std::chrono::steady_clock::time_point now)
 void toggle_flap(Flap& flap, bool flag)
 {
     flap.override_ = flap.target_open(flag) ? FlapOverride::Closed : FlapOverride::Open;
+}
+
+bool people_panel_shown(ChatApp const& app)
+{
+    return !app.open_thread && app.right_flap.target_open(app.compact);
+}
+
+void toggle_people(ChatApp& app)
+{
+    auto& flap = app.right_flap;
+    if (app.open_thread) {
+        app.open_thread.reset();
+        app.thread_composer_focused = false;
+        if (!flap.target_open(app.compact)) flap.override_ = FlapOverride::Open;
+        return;
+    }
+    if (app.compact) {
+        toggle_flap(flap, true);
+        return;
+    }
+    flap.user_open = !flap.target_open(false);
+    flap.override_ = FlapOverride::None;
 }
 
 double composer_wrap_width(double conversation_width) { return std::max(conversation_width - 48.0, 40.0); }
@@ -309,7 +334,10 @@ void draw_frame(ChatApp& app, orvo_ui::Painter& painter, std::chrono::steady_clo
     if (app.context_menu && app.context_menu->menu.is_open()) app.context_menu->menu.draw(painter);
     draw_emoji_picker(app, painter);
     draw_edit_history(app, painter);
+    draw_pin_list(app, painter);
     draw_attach_picker(app, painter, g.composer);
+    draw_image_viewer(app, painter);
+    draw_profile_card(app, painter);
     app.follow_focus();
     draw_focus_ring(app, painter);
     app.tooltip_host.draw_hover_tooltip(painter);

@@ -50,6 +50,13 @@ bool step_flap(Flap& flap, bool flag, std::chrono::steady_clock::time_point now)
 // The explicit choice a toggle makes: the opposite of the current target.
 void toggle_flap(Flap& flap, bool flag);
 
+// Whether the details panel shows the people list (open, and no thread in it).
+bool people_panel_shown(ChatApp const& app);
+// The header's people button: a thread in the panel gives way to the people;
+// otherwise the panel opens or closes. Where the panel docks beside the
+// conversation this is the standing preference, which outlives resizing.
+void toggle_people(ChatApp& app);
+
 struct FrameGeometry {
     orvo_ui::Rect window;
     orvo_ui::Rect sidebar;  // rail and channel column, possibly slid off to the left

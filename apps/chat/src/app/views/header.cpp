@@ -2,6 +2,7 @@
 #include "app/views/text_styles.h"
 
 #include "app/chat_app.h"
+#include "app/views/frame.h"
 #include "ui/paint/surface.h"
 
 #include <algorithm>
@@ -49,6 +50,20 @@ double draw_call_pill(ChatApp& app, Painter& painter, Rect const& header)
     return pill.left();
 }
 
+// A square icon button ending at `right`; lit while what it shows is open. Answers its left edge.
+double draw_icon_button(ChatApp& app, Painter& painter, Rect const& header, double right, std::string_view glyph,
+                        bool lit, ChatControl control)
+{
+    auto const& theme = painter.theme();
+    Rect button {right - 32, header.center().y - 16, 32, 32};
+    auto fill = lit ? theme.accent_lift(1.0) : hovered(app, button) ? theme.lift(1.6) : theme.lift(0.6);
+    painter.fill_rounded(button, 8, fill);
+    painter.text_centered(glyph, button, ellipsized_text(15, lit ? theme.text : theme.muted_text));
+    push_tooltip(app, button, control_label(control, app));
+    push_region(app, button, std::move(control));
+    return button.left();
+}
+
 } // namespace
 
 void draw_header_contents(ChatApp& app, Painter& painter, FrameGeometry const& g)
@@ -57,6 +72,9 @@ void draw_header_contents(ChatApp& app, Painter& painter, FrameGeometry const& g
     Rect const& header = g.header;
     auto const* channel = app.model.channel(app.current_channel);
     double right = draw_call_pill(app, painter, header);
+    right = draw_icon_button(app, painter, header, right - (right < header.right() ? 8 : 16), "👥", people_panel_shown(app), control::TogglePeople {});
+    if (channel && channel->kind == ChannelKind::Text)
+        right = draw_icon_button(app, painter, header, right - 4, "📌", app.pin_list_open, control::PinList {});
     double end = right - 12;
     double x = header.left() + (g.sidebar_docked ? 18 : 54);
     double cy = header.center().y;

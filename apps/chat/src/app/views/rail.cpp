@@ -4,6 +4,8 @@
 #include "app/views/frame.h"
 #include "ui/paint/surface.h"
 
+#include <algorithm>
+
 namespace chat::views {
 
 using orvo_ui::Rect;
@@ -16,6 +18,7 @@ Rect inbox_badge_rect(Rect const& button)
 namespace {
 
 constexpr double button_size = 48;
+constexpr double button_gap = 8;
 
 void draw_inbox_button(ChatApp& app, orvo_ui::Painter& painter, Rect const& button)
 {
@@ -37,13 +40,13 @@ void draw_inbox_button(ChatApp& app, orvo_ui::Painter& painter, Rect const& butt
     push_tooltip(app, button, control_label(control::Inbox {}, app));
 }
 
-void draw_workspace_button(ChatApp& app, orvo_ui::Painter& painter, Rect const& column, Rect const& button)
+void draw_workspace_button(ChatApp& app, orvo_ui::Painter& painter, Rect const& column, Rect const& button,
+                           Workspace const* workspace)
 {
-    auto const* workspace = app.model.workspace(app.rail_workspace);
-    if (!workspace) return;
     auto const& theme = painter.theme();
+    bool const current = workspace->id == app.rail_workspace;
     orvo_ui::Color glyph = theme.text;
-    if (app.inbox_open) {
+    if (app.inbox_open || !current) {
         painter.disc(button.center(), 24, hovered(app, button) ? theme.lift(1.6) : theme.card);
     } else {
         auto fill = theme.user(static_cast<std::size_t>(workspace->color_index % 8 + 8) % 8);
@@ -53,8 +56,20 @@ void draw_workspace_button(ChatApp& app, orvo_ui::Painter& painter, Rect const& 
                                                                               : orvo_ui::Color::rgb(0x111318);
     }
     painter.text_centered(workspace->glyph, button, {17, orvo_ui::FontWeight::Semibold, glyph});
-    push_region(app, button, control::CurrentContext {});
-    push_tooltip(app, button, control_label(control::CurrentContext {}, app));
+    ChatControl control = control::CurrentContext {};
+    if (!current) control = control::SwitchWorkspace {workspace->id};
+    push_tooltip(app, button, current ? control_label(control, app) : workspace->name);
+    push_region(app, button, std::move(control));
+}
+
+void draw_create_button(ChatApp& app, orvo_ui::Painter& painter, Rect const& button)
+{
+    auto const& theme = painter.theme();
+    bool const naming = app.rename_target && app.rename_target->kind == RenameTarget::Kind::NewWorkspace;
+    painter.disc(button.center(), 24, naming ? theme.accent : hovered(app, button) ? theme.lift(1.6) : theme.card);
+    painter.text_centered("+", button, {22, orvo_ui::FontWeight::Regular, naming ? theme.on_accent : theme.online});
+    push_region(app, button, control::CreateWorkspace {});
+    push_tooltip(app, button, control_label(control::CreateWorkspace {}, app));
 }
 
 } // namespace
@@ -71,8 +86,27 @@ void draw_rail(ChatApp& app, orvo_ui::Painter& painter, Rect const& column)
 
     orvo_ui::surface::separator(painter, column.left() + 18, column.right() - 18, inbox.top() - 7 + 66);
 
-    Rect workspace {x, top + 82, button_size, button_size};
-    draw_workspace_button(app, painter, column, workspace);
+    // Every workspace by its order, then the button that makes another; the
+    // rail does not scroll, so workspaces that would push that button past
+    // the bottom are left out (the inbox still reaches their channels).
+    double y = top + 82;
+    double const last_top = column.bottom() - 8 - 2 * button_size - button_gap;
+    for (auto const* workspace : rail_workspaces(app.model)) {
+        if (y > last_top) break;
+        draw_workspace_button(app, painter, column, {x, y, button_size, button_size}, workspace);
+        y += button_size + button_gap;
+    }
+    draw_create_button(app, painter, {x, y, button_size, button_size});
+}
+
+std::vector<Workspace const*> rail_workspaces(Model const& model)
+{
+    std::vector<Workspace const*> listed;
+    for (auto const& ws : model.workspaces) listed.push_back(&ws);
+    std::stable_sort(listed.begin(), listed.end(), [](Workspace const* a, Workspace const* b) {
+        return a->order != b->order ? a->order < b->order : a->id < b->id;
+    });
+    return listed;
 }
 
 } // namespace chat::views

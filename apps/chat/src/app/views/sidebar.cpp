@@ -132,6 +132,14 @@ bool renaming(ChatApp const& app, RenameTarget::Kind kind, std::string_view id)
     return app.rename_target && app.rename_target->kind == kind && app.rename_target->id == id;
 }
 
+// The workspace title becomes a field to join, rename or name a new workspace.
+bool title_field_open(ChatApp const& app)
+{
+    using Kind = RenameTarget::Kind;
+    return renaming(app, Kind::JoinLink, app.current_workspace) || renaming(app, Kind::Workspace, app.current_workspace) ||
+           (app.rename_target && app.rename_target->kind == Kind::NewWorkspace);
+}
+
 void draw_rename_input(ChatApp& app, orvo_ui::Painter& painter, Rect const& r)
 {
     painter.fill_rounded(r, 6, painter.theme().card);
@@ -264,7 +272,7 @@ double draw_workspace_title(ChatApp& app, orvo_ui::Painter& painter, Rect const&
     auto title_style = row_text(theme.metrics.title_size, FontWeight::Semibold, theme.text, right - left);
     std::string title = (ws ? ws->name : std::string()) + " channels";
     double title_width = std::min(painter.measure(title, title_style).width, right - left);
-    if (renaming(app, RenameTarget::Kind::JoinLink, app.current_workspace))
+    if (title_field_open(app))
         draw_rename_input(app, painter, Rect {left - 6, top + 12, right - left + 12, 28});
     else
         text_middle(painter, title, left, top + 26, title_style);
@@ -456,6 +464,11 @@ void draw_identity_bar(ChatApp& app, orvo_ui::Painter& painter, Rect const& bar)
     painter.text(me.name, {text_left, y}, name_style);
     painter.text(status, {text_left, y + name_height}, status_style);
     app.sharing.status_rect = {text_left, y + name_height, painter.measure(status, status_style).width, status_height};
+    // Avatar and name open the profile card; the call buttons beside them keep their own targets.
+    app.profile.footer = bar;
+    Rect who = Rect::from_edges(bar.left() + 6, bar.top() + 6, text_right, bar.bottom() - 6);
+    if (app.profile.open || hovered(app, who)) painter.fill_rounded(who, 8, theme.lift(app.profile.open ? 1.6 : 1.0));
+    push_region(app, who, control::ProfileCard {});
     if (!voice) return;
     Rect mute {bar.right() - 12 - 32, bar.center().y - 16, 32, 32};
     Rect deafen {mute.left() - 6 - 32, mute.top(), 32, 32};

@@ -96,7 +96,7 @@ double draw_thread_message(ChatApp& app, Painter& painter, Message const& messag
         }
         y += 4;
     }
-    if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, {left, y}, width, z);
+    if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, message.id, {left, y}, width, z);
     y += draw_thread_reactions(painter, message, left, y);
     Rect const whole = Rect::from_edges(panel.left(), top - 4 * z, panel.right(), y + 6 * z);
     push_region_below(app, first_region, whole, control::MessageMenu {message.id});

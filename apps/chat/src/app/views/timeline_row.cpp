@@ -115,6 +115,13 @@ void draw_edited_mark(ChatApp& app, Painter& painter, Message const& message, do
     push_region(app, mark, control::EditHistory{message.id, {mark.left(), mark.bottom()}});
 }
 
+// A pinned message carries a pin at the right end of its first line.
+void draw_pin_mark(Painter& painter, double conversation_right, double top)
+{
+    auto style = wrapped_text(12, painter.theme().muted_text);
+    painter.text("📌", {conversation_right - 18 - painter.measure("📌", style).width, top}, style);
+}
+
 } // namespace
 
 void draw_day_divider(Painter& painter, Rect const& conversation, double center_y, std::string const& label)
@@ -161,6 +168,7 @@ void draw_timeline_row(ChatApp& app, Painter& painter, TimelineLayout const& lay
     } else {
         y += 3;
     }
+    if (message.pinned) draw_pin_mark(painter, conv_right, band_top);
     if (row.editing) {
         draw_edit_card(app, painter, layout, row, y);
         y += row.body_height + 16 + row.edit_extra;
@@ -175,7 +183,7 @@ void draw_timeline_row(ChatApp& app, Painter& painter, TimelineLayout const& lay
         draw_edited_mark(app, painter, message, layout.text_left, y);
         y += row.edited_height;
     }
-    if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, {layout.text_left, y},
+    if (message.attachment) y += draw_attachment_card(app, painter, *message.attachment, message.id, {layout.text_left, y},
                                                       layout.text_width, layout.z);
     if (row.reactions_height > 0) {
         draw_reaction_chips(app, painter, message, layout.text_left, y, reactions_row_height(layout.z));

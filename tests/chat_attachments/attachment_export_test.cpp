@@ -1,0 +1,94 @@
+// Saving a shared attachment under a directory: the name the document gives is
+// kept inside it, and nothing already there is ever replaced.
+
+#include "attachments_fixture.h"
+
+#include "app/attachment_export.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace chat;
+using namespace chat::testing;
+
+namespace {
+
+std::string contents(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string store(std::string_view text)
+{
+    auto key = zozi::blobstore::put(zozi::blobstore::ByteView(reinterpret_cast<std::uint8_t const*>(text.data()), text.size()));
+    EXPECT_TRUE(key.has_value());
+    return key ? *key : std::string();
+}
+
+} // namespace
+
+TEST(AttachmentExport, NamesStayInsideTheDirectoryAndNumberBeforeTheExtension)
+{
+    struct Case {
+        char const* name;
+        unsigned number;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"shot.png", 0, "shot.png"},
+        {"shot.png", 1, "shot (1).png"},
+        {"archive.tar.gz", 2, "archive.tar (2).gz"},
+        {"README", 3, "README (3)"},
+        {".env", 1, ".env (1)"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(numbered_file_name(c.name, c.number), c.expected) << c.name;
+    EXPECT_EQ(safe_file_name("../../.bashrc"), ".bashrc");
+    EXPECT_EQ(safe_file_name("notes/"), "file");
+    EXPECT_EQ(safe_file_name(".."), "file");
+    EXPECT_EQ(safe_file_name(""), "file");
+    EXPECT_EQ(safe_file_name("plan v2.pdf"), "plan v2.pdf");
+}
+
+TEST(AttachmentExport, SavingAgainTakesTheNextFreeNameAndNeverOverwrites)
+{
+    Sandbox box;
+    auto const key = store("the shared bytes");
+    auto const downloads = box.root / "Downloads"; // made on the first save
+    fs::create_directories(downloads);
+    std::ofstream(downloads / "report (1).pdf") << "someone else's file";
+
+    auto first = save_blob_copy(key, "report.pdf", downloads);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first->filename(), "report.pdf");
+    auto second = save_blob_copy(key, "report.pdf", downloads);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->filename(), "report (2).pdf");
+    EXPECT_EQ(contents(*first), "the shared bytes");
+    EXPECT_EQ(contents(*second), "the shared bytes");
+    EXPECT_EQ(contents(downloads / "report (1).pdf"), "someone else's file");
+
+    auto escaped = save_blob_copy(key, "../outside.txt", downloads);
+    ASSERT_TRUE(escaped) << escaped.error();
+    EXPECT_EQ(escaped->parent_path(), downloads);
+    EXPECT_FALSE(fs::exists(box.root / "outside.txt"));
+}
+
+TEST(AttachmentExport, FailuresSayWhyAndWriteNothing)
+{
+    Sandbox box;
+    auto missing = save_blob_copy(std::string(64, 'a'), "gone.png", box.root / "Downloads");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "the shared file is not on this device");
+    EXPECT_FALSE(fs::exists(box.root / "Downloads" / "gone.png"));
+
+    auto const key = store("bytes");
+    std::ofstream(box.root / "plain-file") << "in the way";
+    auto blocked = save_blob_copy(key, "a.txt", box.root / "plain-file" / "sub");
+    ASSERT_FALSE(blocked);
+    EXPECT_TRUE(blocked.error().starts_with("cannot make ")) << blocked.error();
+}
