@@ -6,7 +6,8 @@
 # from bench/media's plugin; each click's delay is the time from its first
 # sample at one app to its first loud sample at the other's speaker, on the
 # shared monotonic clock. Both directions are sampled for SECONDS_SAMPLED
-# (default 60) and p50, p99 and the largest are printed, in ms.
+# (default 60) and p50, p99 and the largest are printed, in ms. With
+# CAMERA=off both turn their camera off (audio only) once in the call.
 # The delay covers capture (one 20 ms buffer), Opus, the app's frame loop,
 # QUIC on loopback, the receive side and decoding; not a sound card's own buffer.
 # Needs a display: xvfb-run -a bench/media/mouth_to_ear.sh
@@ -27,6 +28,10 @@ wait_label "$alice_A11Y" sync-status Synced
 start_window bob ORVO_CHAT_DOCUMENT="$(head -n 1 "$work/alice/document-url")"
 wait_label "$bob_A11Y" sync-status Synced
 click_in chat.voice-channel:c_lounge alice bob
+if [ "${CAMERA:-on}" = off ]; then
+    click_in chat.call-expand alice bob
+    click_in chat.call-audio-only alice bob
+fi
 for name in alice bob; do
     for _ in $(seq 1 300); do grep -q "bench-click: heard" "$work/$name.log" && break; sleep 0.1; done
     grep -q "bench-click: heard" "$work/$name.log" || fail "$name never heard a click"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -43,6 +45,19 @@ TEST(AudioPipeline, MicrophoneGivesOpusPacketsAndPlaybackStampsEachTwentyMillise
     for (auto const& packet : packets) playback->push(packet);
     playback->push({});
     EXPECT_EQ(playback->next_pts_ms(), 20 * packets.size());
+}
+
+std::atomic<int> packets_announced = 0;
+void count_packet() { ++packets_announced; }
+
+TEST(AudioPipeline, EachEncodedPacketIsAnnouncedBeforeAnyoneDrains)
+{
+    auto microphone = MicrophoneCapture::start(count_packet);
+    ASSERT_TRUE(microphone);
+    // Not drained: only the notice can tell that packets wait.
+    ASSERT_TRUE(frames_until([] {}, [] { return packets_announced >= 3; }));
+    auto const announced = packets_announced.load();
+    EXPECT_GE(microphone->drain().size(), std::min(announced, 8)) << "the sink keeps the last 8";
 }
 
 TEST(CallAudio, TheMicrophoneGoesOutNumberedWhileUnmutedAndPeersArePlayed)

@@ -1,8 +1,10 @@
+#include "media/arrival_notice.h"
 #include "media/network_transport.h"
 #include "p2p/endpoint_addr.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -71,6 +73,47 @@ TEST(NetworkTransport, CarriesPacketsBothWaysUpToTheMediaLimit)
     auto const reply = packet_of(1234, 99, "u_b");
     ASSERT_TRUE(b->send(reply));
     EXPECT_EQ(receive(*a, 1), std::vector{reply});
+}
+
+// Polls `done` without draining until it holds or a generous deadline passed.
+template <class Done>
+bool eventually(Done done)
+{
+    auto const deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return done();
+}
+
+TEST(NetworkTransport, APacketLandingUndrainedNotifiesAndADrainRearmsTheNotice)
+{
+    auto a = start_on_loopback();
+    auto notices = std::make_shared<std::atomic<int>>(0);
+    auto b = NetworkTransport::start({p2p::SocketAddr::v4({127, 0, 0, 1}, 0), [notices] { ++*notices; }});
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE((*b)->connect(*a->ticket())); // b lets a in
+    ASSERT_TRUE(a->connect(*(*b)->ticket()));
+
+    ASSERT_TRUE(a->send(packet_of(10, 0)));
+    ASSERT_TRUE(eventually([&] { return *notices >= 1; }));
+    EXPECT_EQ(receive(**b, 1).size(), 1u);
+    auto const before = notices->load();
+    ASSERT_TRUE(a->send(packet_of(10, 1)));
+    EXPECT_TRUE(eventually([&] { return *notices > before; }));
+}
+
+TEST(ArrivalNotice, ArrivalsBetweenTwoDrainsNotifyOnce)
+{
+    int notices = 0;
+    ArrivalNotice arrivals([&] { ++notices; });
+    for (int i = 0; i < 50; ++i)
+        arrivals.arrived();
+    EXPECT_EQ(notices, 1);
+    arrivals.draining();
+    EXPECT_EQ(notices, 1);
+    arrivals.arrived();
+    arrivals.arrived();
+    EXPECT_EQ(notices, 2);
 }
 
 TEST(NetworkTransport, RefusesInvalidPacketsWithoutSendingThem)

@@ -1,6 +1,7 @@
 #include "media/audio_pipeline.h"
 
 #include "media/gst_launch.h"
+#include "ui/launch/window_loop.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
@@ -15,9 +16,19 @@ char const* const microphone_pipeline = "autoaudiosrc ! audioconvert ! audioresa
 char const* const playback_pipeline = "appsrc name=src is-live=true format=time ! opusdec ! audioconvert ! "
                                       "audioresample ! autoaudiosink";
 
-std::optional<MicrophoneCapture> MicrophoneCapture::start()
+namespace {
+
+// Packets are taken once per frame of the window; an idle window would
+// otherwise sleep through up to a quarter second of speech.
+void wake_for_packet() { orvo_ui::launch::wake_frame_loop(); }
+
+} // namespace
+
+std::optional<MicrophoneCapture> MicrophoneCapture::start() { return start(wake_for_packet); }
+
+std::optional<MicrophoneCapture> MicrophoneCapture::start(SinkPipeline::SampleNotice on_packet)
 {
-    auto pipeline = SinkPipeline::start(microphone_pipeline);
+    auto pipeline = SinkPipeline::start(microphone_pipeline, on_packet);
     if (!pipeline) return std::nullopt;
     return MicrophoneCapture(std::move(*pipeline));
 }

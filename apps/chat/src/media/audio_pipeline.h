@@ -22,8 +22,10 @@ extern char const* const playback_pipeline;
 
 class MicrophoneCapture {
 public:
-    // Nothing when GStreamer, the pipeline or its sink is unavailable.
+    // Nothing when GStreamer, the pipeline or its sink is unavailable. Each
+    // packet encoded wakes the idle frame loop, or calls `on_packet` instead.
     static std::optional<MicrophoneCapture> start();
+    static std::optional<MicrophoneCapture> start(SinkPipeline::SampleNotice on_packet);
 
     // The encoded packets captured since the last call, oldest first; never waits.
     std::vector<std::vector<std::uint8_t>> drain();

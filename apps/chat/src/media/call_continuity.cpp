@@ -1,6 +1,7 @@
 #include "media/call_continuity.h"
 
 #include "doc/records/record_json.h"
+#include "ui/launch/window_loop.h"
 
 #include <spdlog/spdlog.h>
 
@@ -33,7 +34,7 @@ std::optional<ChatCallContinuation> decode_valid(std::string_view encoded, char 
 // same), or peers would keep dialling an endpoint that is gone.
 void reconnect_restored_call(CallSession& call, CallHost& host)
 {
-    start_network_transport_if_allowed(call.media);
+    start_network_transport_if_allowed(call.media, {.on_arrival = orvo_ui::launch::wake_frame_loop});
     if (auto ticket = call.media.media_transport->ticket())
         host.dispatch(action::SetCallTicket{call.local_call.channel, host.local_person(), *ticket});
     call.media.media_transport->publish(MediaKind::Microphone);

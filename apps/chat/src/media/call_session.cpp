@@ -2,6 +2,7 @@
 
 #include "doc/ids.h"
 #include "realtime/local_capabilities.h"
+#include "ui/launch/window_loop.h"
 
 #include <spdlog/spdlog.h>
 
@@ -121,7 +122,7 @@ void join_call(CallSession& call, CallHost& host, std::string const& channel)
     if (local.active && local.channel != channel)
         host.dispatch(action::LeaveCall{local.channel, me});
     enter_call(local, channel);
-    start_network_transport_if_allowed(call.media);
+    start_network_transport_if_allowed(call.media, {.on_arrival = orvo_ui::launch::wake_frame_loop});
     host.dispatch(action::JoinCall{channel, me});
     if (auto ticket = call.media.media_transport->ticket())
         host.dispatch(action::SetCallTicket{channel, me, *ticket});

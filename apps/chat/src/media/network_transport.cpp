@@ -46,6 +46,7 @@ struct NetworkTransport::State {
     std::shared_ptr<AllowedPeers> allowed = std::make_shared<AllowedPeers>();
     std::shared_ptr<IncomingQueue> incoming
         = std::make_shared<IncomingQueue>(runtime.executor(), transport_queue_capacity);
+    std::shared_ptr<ArrivalNotice> arrivals;
     std::optional<p2p::Endpoint> endpoint;
     std::map<std::string, Peer> peers;
 };
@@ -55,6 +56,7 @@ NetworkTransport::NetworkTransport(std::unique_ptr<State> state) : m_state(std::
 base::Result<std::unique_ptr<NetworkTransport>> NetworkTransport::start(NetworkTransportOptions options)
 {
     auto state = std::make_unique<State>();
+    state->arrivals = std::make_shared<ArrivalNotice>(std::move(options.on_arrival));
     p2p::EndpointOptions endpoint_options;
     endpoint_options.bind = options.bind;
     endpoint_options.accept_peer = [allowed = state->allowed](p2p::PublicKey const& key) {
@@ -63,8 +65,8 @@ base::Result<std::unique_ptr<NetworkTransport>> NetworkTransport::start(NetworkT
     auto endpoint = p2p::Endpoint::bind(state->runtime.executor(), std::move(endpoint_options));
     if (!endpoint)
         return std::move(endpoint).take_error();
-    endpoint->serve(media_alpn, [incoming = state->incoming](p2p::Connection connection) {
-        return receive_media(std::move(connection), incoming);
+    endpoint->serve(media_alpn, [incoming = state->incoming, arrivals = state->arrivals](p2p::Connection connection) {
+        return receive_media(std::move(connection), incoming, arrivals);
     });
     auto ticket = endpoint->addr().to_ticket();
     state->endpoint = std::move(*endpoint);
@@ -135,11 +137,15 @@ bool NetworkTransport::send(MediaPacket packet)
 
 std::vector<MediaPacket> NetworkTransport::drain()
 {
+    m_state->arrivals->draining();
     std::vector<MediaPacket> out;
     while (out.size() < drain_batch
            && m_state->incoming->try_receive(
                [&](std::error_code, MediaPacket packet) { out.push_back(std::move(packet)); })) {
     }
+    // A full batch may have left packets behind: they ask for another frame.
+    if (out.size() == drain_batch)
+        m_state->arrivals->arrived();
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "media/transport.h"
 #include "p2p/socket_addr.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,9 @@ inline constexpr char media_alpn[] = "orvo-chat-media/0";
 struct NetworkTransportOptions {
     // Where to listen; every interface by default.
     std::optional<p2p::SocketAddr> bind;
+    // Called on the transport's thread when a packet waits to be drained and
+    // none did since the last drain (e.g. to wake an idle frame loop).
+    std::function<void()> on_arrival;
 };
 
 class NetworkTransport final : public MediaTransport {

@@ -48,7 +48,8 @@ asio::awaitable<void> send_to_peer(p2p::Endpoint endpoint, p2p::EndpointAddr pee
     connection->close();
 }
 
-asio::awaitable<void> receive_media(p2p::Connection connection, std::shared_ptr<IncomingQueue> incoming)
+asio::awaitable<void> receive_media(p2p::Connection connection, std::shared_ptr<IncomingQueue> incoming,
+                                    std::shared_ptr<ArrivalNotice> arrivals)
 {
     auto stream = co_await connection.accept_uni();
     if (!stream)
@@ -60,8 +61,11 @@ asio::awaitable<void> receive_media(p2p::Connection connection, std::shared_ptr<
             break;
         auto const error = reader.feed(**chunk, [&](std::vector<std::uint8_t>&& payload) {
             auto packet = decode_packet(payload);
-            if (packet && !incoming->try_send(std::error_code{}, std::move(*packet)))
+            if (!packet)
+                return true;
+            if (!incoming->try_send(std::error_code{}, std::move(*packet)))
                 return incoming->is_open();
+            arrivals->arrived();
             return true;
         });
         if (error || reader.stopped())

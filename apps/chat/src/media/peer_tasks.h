@@ -3,6 +3,7 @@
 // The coroutines of the network transport: one per peer that sends our
 // packets to it, one per incoming connection that reads a peer's packets.
 
+#include "media/arrival_notice.h"
 #include "media/packet.h"
 #include "p2p/endpoint.h"
 #include "p2p/runtime.h"
@@ -26,8 +27,9 @@ asio::awaitable<void> send_to_peer(p2p::Endpoint endpoint, p2p::EndpointAddr pee
 
 // Reads the frames of the first stream the peer opens; payloads that are not
 // packets are skipped, packets go to `incoming` without waiting (dropped when
-// it is full). Ends at the end of the stream, a framing error or a closed
-// queue.
-asio::awaitable<void> receive_media(p2p::Connection connection, std::shared_ptr<IncomingQueue> incoming);
+// it is full), each one told to `arrivals`. Ends at the end of the stream, a
+// framing error or a closed queue.
+asio::awaitable<void> receive_media(p2p::Connection connection, std::shared_ptr<IncomingQueue> incoming,
+                                    std::shared_ptr<ArrivalNotice> arrivals);
 
 } // namespace chat::media
