@@ -262,6 +262,8 @@ struct JsonShape<action::RenameWorkspace> {
     static constexpr auto fields =
         std::tuple{json_field("id", &action::RenameWorkspace::id),
                    json_field("name", &action::RenameWorkspace::name)};
+    static constexpr bool refuses_unknown = true;
+};
 
 template <>
 struct JsonShape<action::RestoredReaction> {
