@@ -49,7 +49,7 @@ join_link() {
     A11Y=$carol_A11Y
     bring_forward "$carol_WIN"
     click_node "$carol_WIN" chat.current-context 3
-    click_node "$carol_WIN" context-menu:item:2 # Join a workspace…
+    click_node "$carol_WIN" context-menu:item:3 # Join a workspace…
     xdotool type --delay 5 "$1"
     xdotool key Return
 }
