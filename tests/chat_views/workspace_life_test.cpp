@@ -101,7 +101,7 @@ TEST(WorkspaceLife, TheWorkspaceMenuRenamesTheCurrentWorkspace)
     auto labels = d.menu_labels();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Rename workspace"), labels.end());
     d.app->context_menu.reset();
-    d.app->carry_out_menu_item(d.doc(), MenuTargetKind::Workspace, "ws_acme", 14);
+    d.app->carry_out_menu_item(d.doc(), MenuTargetKind::Workspace, "ws_acme", 17);
     d.redraw();
     ASSERT_TRUE(d.app->rename_target);
     EXPECT_EQ(d.app->rename_input.text(), "Acme Design");

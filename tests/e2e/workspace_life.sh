@@ -63,7 +63,7 @@ l, t, r, b = json.load(sys.stdin)["rect"]
 print(int((l + r) / 2), int(b + 36 + 24))')
 xdotool mousemove --window "$window" "$hx" "$hy" click 3
 sleep 0.3
-click_node "$window" context-menu:item:1 # Pin / unpin
+click_node "$window" context-menu:item:4 # Pin / unpin
 click_node "$window" chat.pin-list
 wait_node "chat.pinned:$message"
 click_node "$window" "chat.pinned:$message"
