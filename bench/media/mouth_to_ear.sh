@@ -6,7 +6,8 @@
 # from bench/media's plugin; each click's delay is the time from its first
 # sample at one app to its first loud sample at the other's speaker, on the
 # shared monotonic clock. Both directions are sampled for SECONDS_SAMPLED
-# (default 60) and p50, p99 and the largest are printed, in ms. With
+# (default 60) and p50, p99 and the largest are printed, in ms; SERIES=1 lists
+# every click in order. With
 # CAMERA=off both turn their camera off (audio only) once in the call.
 # The delay covers capture (one 20 ms buffer), Opus, the app's frame loop,
 # QUIC on loopback, the receive side and decoding; not a sound card's own buffer.
@@ -41,7 +42,7 @@ close_windows alice bob
 
 # Each click heard is paired with the latest click the other app sent before it.
 python3 - "$work/alice.log" "$work/bob.log" <<'PY'
-import bisect, sys
+import bisect, os, sys
 def stamps(path, kind):
     return sorted(int(l.split()[2]) for l in open(path) if l.startswith("bench-click: " + kind))
 delays, sent_total = [], 0
@@ -51,6 +52,7 @@ for speaker, listener in ((sys.argv[1], sys.argv[2]), (sys.argv[2], sys.argv[1])
     for heard in stamps(listener, "heard"):
         i = bisect.bisect_right(sent, heard)
         if i: delays.append((heard - sent[i - 1]) / 1e6)
+        if i and os.environ.get("SERIES"): print("%s heard %.3f s after start: %.1f ms" % (listener[-9:], (heard - sent[0]) / 1e9, delays[-1]))
 delays.sort()
 if not delays: sys.exit("no click was heard")
 pick = lambda q: delays[min(len(delays) - 1, int(q * len(delays)))]

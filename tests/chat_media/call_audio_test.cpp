@@ -27,7 +27,7 @@ bool frames_until(Frame frame, Done done)
     return done();
 }
 
-TEST(AudioPipeline, MicrophoneGivesOpusPacketsAndPlaybackStampsEachTwentyMilliseconds)
+TEST(AudioPipeline, MicrophoneGivesOpusPacketsAndABurstIsTrimmedToTheMostAPacketMayWait)
 {
     auto microphone = MicrophoneCapture::start();
     ASSERT_TRUE(microphone);
@@ -42,9 +42,68 @@ TEST(AudioPipeline, MicrophoneGivesOpusPacketsAndPlaybackStampsEachTwentyMillise
 
     auto playback = AudioPlayback::start();
     ASSERT_TRUE(playback);
-    for (auto const& packet : packets) playback->push(packet);
+    ASSERT_TRUE(frames_until([] {}, [&] { return playback->running_time_ms().has_value(); }));
+    for (int round = 0; round < 2; ++round)
+        for (auto const& packet : packets) playback->push(packet);
+    auto const next = playback->next_pts_ms();
     playback->push({});
-    EXPECT_EQ(playback->next_pts_ms(), 20 * packets.size());
+    EXPECT_EQ(playback->next_pts_ms(), next) << "an empty packet takes no time";
+    // Twenty packets or more at once: those past the largest lead are dropped, not queued.
+    auto const now = *playback->running_time_ms();
+    EXPECT_GT(next, now);
+    EXPECT_LE(next, now + PlayoutTimeline::max_lead_ms + PlayoutTimeline::packet_ms);
+}
+
+TEST(PlayoutTimeline, PacketsAreStampedBackToBackCloseToTheClock)
+{
+    struct Arrival {
+        std::optional<std::uint64_t> now_ms;
+        std::optional<std::uint64_t> pts_ms;
+    };
+    struct Case {
+        char const* name;
+        std::vector<Arrival> arrivals;
+    };
+    std::vector<Case> const cases = {
+        {"before the clock runs, back to back from 0", {{{}, 0}, {{}, 20}, {{}, 40}}},
+        {"late start: restarted just ahead of the clock", {{5000, 5020}, {5020, 5040}, {5040, 5060}}},
+        {"a gap restarts the timeline instead of playing late", {{0, 0}, {20, 20}, {900, 920}, {920, 940}}},
+        {"jitter inside a window plays in order", {{100, 120}, {125, 140}, {140, 160}, {145, 180}, {150, 200}}},
+    };
+    for (auto const& c : cases) {
+        PlayoutTimeline timeline;
+        for (std::size_t i = 0; i < c.arrivals.size(); ++i)
+            EXPECT_EQ(timeline.place(c.arrivals[i].now_ms), c.arrivals[i].pts_ms) << c.name << ", packet " << i;
+    }
+}
+
+TEST(PlayoutTimeline, ABurstIsPlayedThenTrimmedBackToOnePacketOfLead)
+{
+    PlayoutTimeline timeline;
+    // A steady stream keeps one packet of lead and loses nothing.
+    for (std::uint64_t now = 1000; now < 2000; now += 20) ASSERT_EQ(timeline.place(now), now + 20) << "at " << now;
+    // Twelve more packets at once (a stall): up to the largest lead they play.
+    int played = 0;
+    for (int i = 0; i < 12; ++i) played += timeline.place(2000).has_value();
+    EXPECT_EQ(played, 10);
+    EXPECT_EQ(timeline.next_pts_ms(), 2000 + PlayoutTimeline::max_lead_ms + PlayoutTimeline::packet_ms);
+    // Then live packets every 20 ms: one is dropped per window, quicker while the queue is long, until the lead
+    // is back to one packet.
+    int dropped = 0;
+    std::uint64_t last_drop = 0;
+    for (std::uint64_t now = 2020; now <= 6000; now += 20) {
+        if (timeline.place(now))
+            continue;
+        ++dropped;
+        auto const lead = timeline.next_pts_ms() - now;
+        EXPECT_GE(now - last_drop, lead >= PlayoutTimeline::long_queue_ms ? PlayoutTimeline::long_queue_window_ms
+                                                                          : PlayoutTimeline::window_ms)
+            << "at " << now;
+        last_drop = now;
+    }
+    EXPECT_EQ(dropped, 9);
+    EXPECT_LT(last_drop, 3200u) << "a second after the burst";
+    EXPECT_EQ(timeline.next_pts_ms(), 6040u) << "the packet arriving at 6020 waits one packet's time";
 }
 
 std::atomic<int> packets_announced = 0;
@@ -87,27 +146,34 @@ TEST(CallAudio, TheMicrophoneGoesOutNumberedWhileUnmutedAndPeersArePlayed)
     maintain_call(call, host);
     EXPECT_EQ(wire->sent.size(), sent);
 
-    // A peer's packets are played in arrival order; own and other kinds are not.
+    // A peer's packets are played; own ones are not, nor are other kinds.
     auto const speech = wire->sent.front().payload;
     wire->inbox = {MediaPacket{"u_peer", speech, {}, 0, MediaKind::Microphone},
                    MediaPacket{"u_me", speech, {}, 7, MediaKind::Microphone},
                    MediaPacket{"u_peer", {1, 2, 3}, {}, 1, MediaKind::CameraFrame},
                    MediaPacket{"u_peer", speech, {}, 2, MediaKind::Microphone}};
     maintain_call(call, host);
-    ASSERT_TRUE(call.audio.playback);
-    EXPECT_EQ(call.audio.playback->next_pts_ms(), 40u);
+    ASSERT_EQ(call.audio.playbacks.size(), 1u);
+    ASSERT_TRUE(call.audio.playbacks.contains("u_peer"));
+    auto const& peer = call.audio.playbacks.at("u_peer");
     EXPECT_TRUE(call.video.camera_frames.empty()) << "three bytes are no picture";
 
-    // Deafened, peers are not fed to the playback, which stays for the call.
+    // Another peer gets a playback of their own, so neither waits behind the other.
+    wire->inbox = {MediaPacket{"u_other", speech, {}, 0, MediaKind::Microphone}};
+    maintain_call(call, host);
+    EXPECT_EQ(call.audio.playbacks.size(), 2u);
+
+    // Deafened, peers are not fed to their playbacks, which stay for the call.
+    auto const before_deafen = peer.next_pts_ms();
     toggle_deafen(call, host);
     wire->inbox = {MediaPacket{"u_peer", speech, {}, 3, MediaKind::Microphone}};
     maintain_call(call, host);
-    ASSERT_TRUE(call.audio.playback);
-    EXPECT_EQ(call.audio.playback->next_pts_ms(), 40u);
+    ASSERT_EQ(call.audio.playbacks.size(), 2u);
+    EXPECT_EQ(call.audio.playbacks.at("u_peer").next_pts_ms(), before_deafen);
 
     leave_call(call, host);
     maintain_call(call, host);
-    EXPECT_FALSE(call.audio.playback);
+    EXPECT_TRUE(call.audio.playbacks.empty());
     EXPECT_FALSE(call.audio.microphone);
 }
 

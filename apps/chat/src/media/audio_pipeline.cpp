@@ -62,7 +62,7 @@ std::optional<AudioPlayback> AudioPlayback::start()
 AudioPlayback::AudioPlayback(AudioPlayback&& other) noexcept
     : m_pipeline(std::exchange(other.m_pipeline, nullptr))
     , m_source(std::exchange(other.m_source, nullptr))
-    , m_next_pts_ms(other.m_next_pts_ms)
+    , m_timeline(other.m_timeline)
 {
 }
 
@@ -72,7 +72,7 @@ AudioPlayback& AudioPlayback::operator=(AudioPlayback&& other) noexcept
         release();
         m_pipeline = std::exchange(other.m_pipeline, nullptr);
         m_source = std::exchange(other.m_source, nullptr);
-        m_next_pts_ms = other.m_next_pts_ms;
+        m_timeline = other.m_timeline;
     }
     return *this;
 }
@@ -91,11 +91,22 @@ void AudioPlayback::release()
 void AudioPlayback::push(std::span<std::uint8_t const> packet)
 {
     if (packet.empty()) return;
+    auto const pts_ms = m_timeline.place(running_time_ms());
+    if (!pts_ms) return;
     GstBuffer* buffer = gst_buffer_new_memdup(packet.data(), packet.size());
-    GST_BUFFER_PTS(buffer) = m_next_pts_ms * GST_MSECOND;
+    GST_BUFFER_PTS(buffer) = *pts_ms * GST_MSECOND;
     GST_BUFFER_DURATION(buffer) = packet_ms * GST_MSECOND;
-    m_next_pts_ms += packet_ms;
     gst_app_src_push_buffer(m_source, buffer); // takes the buffer; the result is of no use to us
+}
+
+std::optional<std::uint64_t> AudioPlayback::running_time_ms() const
+{
+    GstClock* clock = gst_element_get_clock(m_pipeline);
+    if (!clock) return std::nullopt;
+    GstClockTime const now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    GstClockTime const base = gst_element_get_base_time(m_pipeline);
+    return now > base ? (now - base) / GST_MSECOND : 0;
 }
 
 } // namespace chat::media

@@ -1,9 +1,10 @@
 #pragma once
 
 // Call audio: the microphone captured and encoded to Opus (48 kHz, mono) by
-// one GStreamer pipeline, and every peer's packets played through another, on
-// one timeline that advances 20 ms per packet whoever sent it.
+// one GStreamer pipeline, and each peer's packets played through a pipeline
+// of their own, on a timeline kept close to its clock.
 
+#include "media/playout_timeline.h"
 #include "media/sink_pipeline.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ private:
 
 class AudioPlayback {
 public:
-    static constexpr std::uint64_t packet_ms = 20;
+    static constexpr std::uint64_t packet_ms = PlayoutTimeline::packet_ms;
 
     static std::optional<AudioPlayback> start();
     AudioPlayback(AudioPlayback&& other) noexcept;
@@ -46,9 +47,12 @@ public:
     // Ends the stream before the pipeline stops.
     ~AudioPlayback();
 
-    // One Opus packet, stamped at the next 20 ms of the timeline; empty ones are ignored.
+    // One Opus packet, stamped at its place on the timeline or dropped when
+    // it would only add delay; empty ones are ignored.
     void push(std::span<std::uint8_t const> packet);
-    std::uint64_t next_pts_ms() const { return m_next_pts_ms; }
+    std::uint64_t next_pts_ms() const { return m_timeline.next_pts_ms(); }
+    // The playback clock's running time, once the pipeline has a clock.
+    std::optional<std::uint64_t> running_time_ms() const;
 
 private:
     AudioPlayback(GstElement* pipeline, GstAppSrc* source) : m_pipeline(pipeline), m_source(source) {}
@@ -56,7 +60,7 @@ private:
 
     GstElement* m_pipeline = nullptr;
     GstAppSrc* m_source = nullptr;
-    std::uint64_t m_next_pts_ms = 0;
+    PlayoutTimeline m_timeline;
 };
 
 } // namespace chat::media

@@ -71,10 +71,15 @@ void play_received_audio(CallSession& call, MediaPacket const& packet)
 {
     if (call.local_call.deafened)
         return;
-    auto& playback = call.audio.playback;
-    if (!playback && !(playback = AudioPlayback::start()))
-        return; // tried again with the next packet
-    playback->push(packet.payload);
+    auto& playbacks = call.audio.playbacks;
+    auto playback = playbacks.find(packet.sender);
+    if (playback == playbacks.end()) {
+        auto started = AudioPlayback::start();
+        if (!started)
+            return; // tried again with the next packet
+        playback = playbacks.emplace(packet.sender, std::move(*started)).first;
+    }
+    playback->second.push(packet.payload);
 }
 
 void note_heard(CallSession& call, std::string const& sender)

@@ -15,6 +15,7 @@
 #include "realtime/capabilities.h"
 #include "ui/floating_surface/placement.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,11 +59,13 @@ public:
 
 enum class CallCue { Joined = 0, Left = 1 };
 
-// The microphone while it is captured, and the playback of what peers say
-// from their first packet until the call ends.
+// The microphone while it is captured, and the playback of what each peer
+// says from their first packet until the call ends. A playback per peer keeps
+// two voices from queueing behind each other on one timeline; the desktop's
+// sound server mixes them.
 struct CallAudio {
     std::optional<MicrophoneCapture> microphone;
-    std::optional<AudioPlayback> playback;
+    std::map<std::string, AudioPlayback> playbacks;
 };
 
 struct CallSession {
