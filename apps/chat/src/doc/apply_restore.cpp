@@ -16,14 +16,6 @@ namespace chat::doc::members {
 
 namespace {
 
-std::optional<crdt::ObjId> record(crdt::Document const& doc, std::string_view table, std::string_view id)
-{
-    auto const map = read_map(doc, crdt::Document::root(), table);
-    if (!map)
-        return std::nullopt;
-    return read_map(doc, *map, id);
-}
-
 std::uint32_t stored_order(std::int64_t order)
 {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(order, 0, std::numeric_limits<std::uint32_t>::max()));
@@ -53,7 +45,7 @@ NewMessage as_record(action::RestoredMessage const& restored)
 base::Result<void> check_restorable(crdt::Document& doc, std::string const& channel,
                                     action::RestoredMessage const& restored)
 {
-    if (!record(doc, "channels", channel))
+    if (!read_record(doc, "channels", channel))
         return base::error("conversation no longer exists");
     if (restored.id.empty() || restored.id.size() > max_message_id_bytes)
         return base::error("the message id is not 1 to 128 bytes");
@@ -89,13 +81,13 @@ base::Result<void> apply(crdt::Document& doc, action::RestoreMessage const& rest
 
 base::Result<void> apply(crdt::Document& doc, action::RestoreChannel const& restore)
 {
-    if (record(doc, "channels", restore.id))
+    if (read_record(doc, "channels", restore.id))
         return base::error(std::string(id_in_use));
     create_channel(doc, restore.id,
                    {restore.workspace, restore.category, restore.name, restore.topic, restore.kind,
                     stored_order(restore.order)});
     if (restore.archived) {
-        if (auto const map = record(doc, "channels", restore.id))
+        if (auto const map = read_record(doc, "channels", restore.id))
             put_boolean(doc, *map, "archived", true);
     }
     // A message that cannot come back (its id taken meanwhile) stays out; the rest still does.
@@ -106,16 +98,16 @@ base::Result<void> apply(crdt::Document& doc, action::RestoreChannel const& rest
 
 base::Result<void> apply(crdt::Document& doc, action::RestoreCategory const& restore)
 {
-    if (record(doc, "categories", restore.id))
+    if (read_record(doc, "categories", restore.id))
         return base::error(std::string(id_in_use));
     create_category(doc, restore.id, {restore.workspace, restore.name, stored_order(restore.order)});
     if (restore.collapsed) {
-        if (auto const map = record(doc, "categories", restore.id))
+        if (auto const map = read_record(doc, "categories", restore.id))
             put_boolean(doc, *map, "collapsed", true);
     }
     // Channels moved elsewhere since the delete stay where they are now.
     for (auto const& placement : restore.channels) {
-        auto const map = record(doc, "channels", placement.id);
+        auto const map = read_record(doc, "channels", placement.id);
         if (!map || !read_string(doc, *map, "category").value_or("").empty())
             continue;
         put_string(doc, *map, "category", restore.id);

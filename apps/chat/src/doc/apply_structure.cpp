@@ -11,14 +11,6 @@ namespace chat::doc::members {
 
 namespace {
 
-std::optional<crdt::ObjId> record(crdt::Document const& doc, std::string_view table, std::string_view id)
-{
-    auto const map = read_map(doc, crdt::Document::root(), table);
-    if (!map)
-        return std::nullopt;
-    return read_map(doc, *map, id);
-}
-
 void delete_from_table(crdt::Document& doc, std::string_view table, std::string_view id)
 {
     if (auto const map = read_map(doc, crdt::Document::root(), table))
@@ -41,7 +33,7 @@ void move_channel(crdt::Document& doc, std::string_view id, std::string_view cat
     if (!channel)
         return;
     auto const order = next_channel_order(doc, channel->workspace, category);
-    if (auto const map = record(doc, "channels", id)) {
+    if (auto const map = read_record(doc, "channels", id)) {
         put_string(doc, *map, "category", category);
         put_integer(doc, *map, "order", order);
     }
@@ -49,7 +41,7 @@ void move_channel(crdt::Document& doc, std::string_view id, std::string_view cat
 
 void put_order(crdt::Document& doc, std::string_view channel, std::uint32_t order)
 {
-    if (auto const map = record(doc, "channels", channel))
+    if (auto const map = read_record(doc, "channels", channel))
         put_integer(doc, *map, "order", order);
 }
 
@@ -58,7 +50,7 @@ void put_order(crdt::Document& doc, std::string_view channel, std::uint32_t orde
 base::Result<void> apply(crdt::Document& doc, action::CreateChannel const& create)
 {
     // Ids are unique across workspaces; reusing one would take over a channel elsewhere.
-    if (record(doc, "channels", create.id))
+    if (read_record(doc, "channels", create.id))
         return base::error(std::string(id_in_use));
     auto const order = next_channel_order(doc, create.workspace, create.category);
     create_channel(doc, create.id, {create.workspace, create.category, create.name, "", create.kind, order});
@@ -67,7 +59,7 @@ base::Result<void> apply(crdt::Document& doc, action::CreateChannel const& creat
 
 base::Result<void> apply(crdt::Document& doc, action::CreateCategory const& create)
 {
-    if (record(doc, "categories", create.id))
+    if (read_record(doc, "categories", create.id))
         return base::error(std::string(id_in_use));
     std::optional<std::uint32_t> largest;
     for (auto const& place : category_places(doc)) {
@@ -81,7 +73,7 @@ base::Result<void> apply(crdt::Document& doc, action::CreateCategory const& crea
 
 base::Result<void> apply(crdt::Document& doc, action::RenameCategory const& rename)
 {
-    if (auto const map = record(doc, "categories", rename.id))
+    if (auto const map = read_record(doc, "categories", rename.id))
         put_string(doc, *map, "name", rename.name);
     return {};
 }
@@ -100,7 +92,7 @@ base::Result<void> apply(crdt::Document& doc, action::DeleteCategory const& remo
 
 base::Result<void> apply(crdt::Document& doc, action::SetCategoryCollapsed const& set)
 {
-    if (auto const map = record(doc, "categories", set.id))
+    if (auto const map = read_record(doc, "categories", set.id))
         put_boolean(doc, *map, "collapsed", set.collapsed);
     return {};
 }
@@ -141,7 +133,7 @@ base::Result<void> apply(crdt::Document& doc, action::ReorderChannel const& reor
 
 base::Result<void> apply(crdt::Document& doc, action::RenameChannel const& rename)
 {
-    if (auto const map = record(doc, "channels", rename.id))
+    if (auto const map = read_record(doc, "channels", rename.id))
         put_string(doc, *map, "name", rename.name);
     return {};
 }
@@ -156,7 +148,7 @@ base::Result<void> apply(crdt::Document& doc, action::DeleteChannel const& remov
 
 base::Result<void> apply(crdt::Document& doc, action::ArchiveChannel const& archive)
 {
-    auto const map = record(doc, "channels", archive.id);
+    auto const map = read_record(doc, "channels", archive.id);
     if (map && read_boolean(doc, *map, "archived").value_or(false) != archive.archived)
         put_boolean(doc, *map, "archived", archive.archived);
     return {};

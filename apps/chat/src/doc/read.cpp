@@ -117,6 +117,14 @@ std::optional<crdt::ObjId> read_list(crdt::Document const& doc, crdt::ObjId cons
     return object_at(doc, obj, key, crdt::ObjType::List);
 }
 
+std::optional<crdt::ObjId> read_record(crdt::Document const& doc, std::string_view table, std::string_view id)
+{
+    auto const map = read_map(doc, crdt::Document::root(), table);
+    if (!map)
+        return std::nullopt;
+    return read_map(doc, *map, id);
+}
+
 std::optional<crdt::ObjId> read_list(crdt::Document const& doc, crdt::ObjId const& obj, std::size_t index)
 {
     return object_at(doc, obj, index, crdt::ObjType::List);

@@ -33,6 +33,8 @@ std::optional<crdt::ObjId> read_map(crdt::Document const&, crdt::ObjId const&, s
 std::optional<crdt::ObjId> read_map(crdt::Document const&, crdt::ObjId const&, std::size_t index);
 std::optional<crdt::ObjId> read_list(crdt::Document const&, crdt::ObjId const&, std::string_view key);
 std::optional<crdt::ObjId> read_list(crdt::Document const&, crdt::ObjId const&, std::size_t index);
+// The record `id` of the root table `table` ("channels", "categories", ...).
+std::optional<crdt::ObjId> read_record(crdt::Document const&, std::string_view table, std::string_view id);
 // The text object itself, for writes.
 std::optional<crdt::ObjId> read_text_object(crdt::Document const&, crdt::ObjId const&, std::string_view key);
 
