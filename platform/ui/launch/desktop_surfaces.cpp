@@ -1,5 +1,7 @@
 #include "ui/launch/desktop_surfaces.h"
 
+#include "ui/launch/sdl_input.h"
+
 #include <SDL_syswm.h>
 #include <cairo.h>
 #include <spdlog/spdlog.h>
@@ -243,6 +245,20 @@ std::optional<fs::SurfaceEvent> DesktopSurfaces::translate(SDL_Event const& even
         if (event.type == SDL_MOUSEBUTTONDOWN)
             return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerDown {at, button, event.button.clicks, {}}}};
         return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerUp {at, button, {}}}};
+    }
+    case SDL_MOUSEWHEEL: {
+        auto const* s = find_window(event.wheel.windowID);
+        auto wheel = translate_sdl_event(event, m_scale);
+        if (!s || !wheel) return std::nullopt;
+        std::get<Wheel>(*wheel).position = in_main_window(*s, event.wheel.mouseX, event.wheel.mouseY, event.wheel.timestamp);
+        return fs::SurfaceEvent {s->id, fs::surface_event::Input {*wheel}};
+    }
+    case SDL_KEYDOWN: {
+        // Keys go to the window with the keyboard focus, which a click on the surface gives it.
+        auto const* s = find_window(event.key.windowID);
+        auto key = translate_sdl_event(event, m_scale);
+        if (!s || !key) return std::nullopt;
+        return fs::SurfaceEvent {s->id, fs::surface_event::Input {*key}};
     }
     default: return std::nullopt;
     }

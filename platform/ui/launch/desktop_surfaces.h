@@ -2,8 +2,8 @@
 
 // The floating-surface service of the window loop: each surface a widget
 // floats is a borderless, always-on-top window of its own, painted by the
-// widget every frame, whose pointer input goes back to the widget as surface
-// events in the main window's logical coordinates.
+// widget every frame, whose pointer and wheel input (in the main window's
+// logical coordinates) and key presses go back to the widget as surface events.
 
 #include "ui/floating_surface/host.h"
 #include "ui/paint/theme.h"

@@ -42,6 +42,8 @@ struct CallOverlay {
     std::vector<CallParticipant> participants;
     // Where the desktop surface's hit regions begin, after the window's own.
     std::optional<std::size_t> surface_regions_from;
+    // The node id that has keyboard focus in the desktop surface's own window.
+    std::optional<std::string> surface_focus;
 
     // Where the last stage put the local tile: the self view's place while expanded.
     orvo_ui::Rect stage_local_tile;
