@@ -15,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace chat;
 namespace fs = orvo_ui::floating_surface;
+using orvo_ui::Rect;
 
 namespace {
 
@@ -435,4 +439,37 @@ TEST(CallCard, WindowTabSkipsTheDetachedCardsControls)
     std::size_t const path[] {std::size_t(leave - nodes.begin())};
     EXPECT_TRUE(app.focus_synthetic_accessibility(path));
     EXPECT_EQ(app.call_overlay.surface_focus, "chat.call-leave");
+}
+
+TEST(CallCard, DesktopSurfaceKeepsItsPaintInsideItsWindow)
+{
+    for (auto theme : {orvo_ui::Theme::dark(), orvo_ui::Theme::light()}) {
+        CallShot shot("floating-call", 1280, 800, theme);
+        auto const entries = shot.host().floating_surfaces();
+        ASSERT_EQ(entries.size(), 1u);
+        Rect const outer = entries[0].outer_rect;
+        // Unclipped onto a transparent canvas: whatever lands beyond the
+        // surface's rectangle would be cut off by its window's edge.
+        int const width = 1400, height = 900;
+        cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(canvas);
+        {
+            orvo_ui::Painter painter(cr, theme, {double(width), double(height)});
+            shot.host().paint_surface(entries[0].surface_id, painter);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(canvas);
+        auto const* pixels = cairo_image_surface_get_data(canvas);
+        int const stride = cairo_image_surface_get_stride(canvas);
+        int outside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t argb;
+                std::memcpy(&argb, pixels + y * stride + x * 4, 4);
+                bool const inside = x + 1 > outer.left() && x < outer.right() && y + 1 > outer.top() && y < outer.bottom();
+                if (!inside && (argb >> 24) != 0) ++outside;
+            }
+        cairo_surface_destroy(canvas);
+        EXPECT_EQ(outside, 0) << "pixels painted outside the desktop surface";
+    }
 }

@@ -67,7 +67,7 @@ void CallSurfaceHost::paint_surface(std::string_view surface_id, orvo_ui::Painte
 {
     if (!views::desktop_surface_exists(m_app) || surface_id != call_surface_id(m_app)) return;
     m_app.call_overlay.surface_regions_from = m_app.hit_regions.size();
-    views::draw_call_card(m_app, painter);
+    views::draw_call_card(m_app, painter, views::CardCanvas::Desktop);
     if (auto const node = focused_surface_node(m_app))
         painter.stroke_rounded(grown(node->rect, 2), 9, 2, painter.theme().focus);
 }
