@@ -47,8 +47,14 @@ struct CallOverlay {
 
     // Where the last stage put the local tile: the self view's place while expanded.
     orvo_ui::Rect stage_local_tile;
-    // The stage header's height, measured once per interface scale.
-    std::optional<std::pair<float, double>> header_height;
+    // The stage header's height, measured again only when what it depends on changes.
+    struct HeaderMetrics {
+        float scale = 0;
+        std::uint64_t font_revision = 0;
+        std::uint64_t catalog_revision = 0;
+        double height = 0;
+    };
+    std::optional<HeaderMetrics> header_height;
 
     std::map<std::string, FramePicture, std::less<>> camera_pictures;
     std::map<std::string, FramePicture, std::less<>> screen_pictures;
