@@ -117,6 +117,17 @@ wait_state chat.call-mute checked 0
 xdotool key Escape
 wait_state chat.call-participants focused 0
 
+# Expanded from there (its fourth control), the call is the window's stage;
+# collapsed, the card is back on the desktop under its own title.
+xdotool key Tab Tab Tab Tab Return
+wait_window_count 1
+wait_node chat.call-audio-only
+click_node "$window" chat.call-expand
+wait_window_count 2
+surface=$(app_windows | grep -v "^$window$" | head -n 1)
+[ "$(xdotool getwindowname "$surface")" = "Active call" ] || fail "the call window came back as $(xdotool getwindowname "$surface")"
+read -r sx sy < <(settled_origin "$surface")
+
 # Back over the window by the surface's own strip (8 of margin, then the card's 30).
 drag $((sx + 60)) $((sy + 20)) $((wx + 500)) $((wy + 300))
 wait_window_count 1

@@ -169,6 +169,7 @@ void DesktopSurfaces::paint(Surface& surface, fs::FloatingSurfaceHost& host, The
 void DesktopSurfaces::frame(fs::FloatingSurfaceHost& host, Theme const& theme, Deliver const& deliver)
 {
     if (auto request = host.take_surface_request()) {
+        m_titles[request->surface_id] = request->title;
         if (open(request->surface_id, request->title, request->outer_rect))
             deliver({request->surface_id, fs::surface_event::Configured {fs::to_protocol_rect(request->content_rect, m_scale), true}});
         else
@@ -181,7 +182,11 @@ void DesktopSurfaces::frame(fs::FloatingSurfaceHost& host, Theme const& theme, D
         return !keep;
     });
     for (auto const& entry : wanted) {
-        if (!find(entry.surface_id) && !open(entry.surface_id, entry.surface_id, entry.outer_rect)) continue;
+        // A surface closed for a while (its card shown in the window meanwhile) opens again under its title.
+        auto const title = m_titles.find(entry.surface_id);
+        if (!find(entry.surface_id) &&
+            !open(entry.surface_id, title == m_titles.end() ? entry.surface_id : title->second, entry.outer_rect))
+            continue;
         auto& surface = *find(entry.surface_id);
         place(surface, entry.outer_rect);
         paint(surface, host, theme);

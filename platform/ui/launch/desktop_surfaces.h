@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ private:
     SDL_Window* m_main;
     double m_scale;
     std::vector<Surface> m_surfaces;
+    std::map<std::string, std::string, std::less<>> m_titles; // by surface id, as requested
     bool m_x11 = false;
 };
 
