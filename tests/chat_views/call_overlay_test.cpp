@@ -15,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace chat;
 namespace fs = orvo_ui::floating_surface;
+using orvo_ui::Rect;
 
 namespace {
 
@@ -363,4 +367,109 @@ TEST(CallTiles, DisplayNames)
         {"u_zoë", "Someone (_zoë)"},
     };
     for (auto const& c : cases) EXPECT_EQ(views::display_name_for(c.user, me, people), c.name) << c.user;
+}
+
+TEST(CallCard, DetachedCardTakesTheKeyboardInItsOwnWindow)
+{
+    CallShot shot("floating-call");
+    auto& app = *shot.app;
+    ASSERT_TRUE(app.call.local_call.desktop_shown);
+    auto key = [&](orvo_ui::Key k, bool shift = false) {
+        orvo_ui::KeyDown down {k};
+        down.modifiers.shift = shift;
+        shot.surface_event({"chat-call:c_huddle", fs::surface_event::Input {down}});
+    };
+    auto const& focus = app.call_overlay.surface_focus;
+    auto focused_in_tree = [&](std::string_view id) {
+        auto const tree = app.accessibility();
+        for (auto const& node : tree.children)
+            if (node.id == id) return node.states.focused;
+        return false;
+    };
+
+    key(orvo_ui::Key::Tab);
+    EXPECT_EQ(focus, "chat.call-participants") << "the card's first control, not the window's";
+    EXPECT_EQ(app.focus_cursor, std::nullopt) << "the window's focus stays where it was";
+    EXPECT_TRUE(focused_in_tree("chat.call-participants"));
+    key(orvo_ui::Key::Tab, true);
+    EXPECT_EQ(focus, "chat.call-leave") << "Shift+Tab wraps to the last";
+    key(orvo_ui::Key::Tab);
+    key(orvo_ui::Key::Tab);
+    EXPECT_EQ(focus, "chat.call-mute");
+
+    bool const muted = app.call.local_call.muted;
+    key(orvo_ui::Key::Enter);
+    EXPECT_NE(app.call.local_call.muted, muted);
+    key(orvo_ui::Key::Space);
+    EXPECT_EQ(app.call.local_call.muted, muted);
+    EXPECT_EQ(focus, "chat.call-mute") << "activation keeps the focus";
+
+    key(orvo_ui::Key::Escape);
+    EXPECT_EQ(focus, std::nullopt);
+    key(orvo_ui::Key::Enter);
+    EXPECT_EQ(app.call.local_call.muted, muted) << "nothing focused, nothing activated";
+
+    key(orvo_ui::Key::Tab);
+    auto const toggle = shot.surface_rect<control::CallParticipantsToggle>()->center();
+    shot.surface_event({"chat-call:c_huddle", fs::surface_event::Input {orvo_ui::PointerDown {toggle}}});
+    EXPECT_EQ(focus, std::nullopt) << "a press ends keyboard navigation, as in the window";
+
+    key(orvo_ui::Key::Tab, true);
+    key(orvo_ui::Key::Enter);
+    EXPECT_FALSE(app.call.local_call.active) << "Enter on Leave leaves";
+}
+
+TEST(CallCard, WindowTabSkipsTheDetachedCardsControls)
+{
+    CallShot shot("floating-call");
+    auto& app = *shot.app;
+    auto const count = app.synthetic_nodes().size();
+    for (std::size_t i = 0; i < count + 1; ++i) {
+        shot.send(orvo_ui::KeyDown {orvo_ui::Key::Tab});
+        ASSERT_TRUE(app.focus_cursor);
+        EXPECT_NE(app.focused_node, "chat.call-participants");
+        EXPECT_NE(app.focused_node, "chat.call-leave");
+    }
+    EXPECT_EQ(app.call_overlay.surface_focus, std::nullopt);
+
+    // Assistive technology focusing a card control moves the card's own focus.
+    auto const nodes = app.synthetic_nodes();
+    auto const leave = std::find_if(nodes.begin(), nodes.end(), [](SyntheticNode const& n) { return n.id == "chat.call-leave"; });
+    ASSERT_NE(leave, nodes.end());
+    std::size_t const path[] {std::size_t(leave - nodes.begin())};
+    EXPECT_TRUE(app.focus_synthetic_accessibility(path));
+    EXPECT_EQ(app.call_overlay.surface_focus, "chat.call-leave");
+}
+
+TEST(CallCard, DesktopSurfaceKeepsItsPaintInsideItsWindow)
+{
+    for (auto theme : {orvo_ui::Theme::dark(), orvo_ui::Theme::light()}) {
+        CallShot shot("floating-call", 1280, 800, theme);
+        auto const entries = shot.host().floating_surfaces();
+        ASSERT_EQ(entries.size(), 1u);
+        Rect const outer = entries[0].outer_rect;
+        // Unclipped onto a transparent canvas: whatever lands beyond the
+        // surface's rectangle would be cut off by its window's edge.
+        int const width = 1400, height = 900;
+        cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(canvas);
+        {
+            orvo_ui::Painter painter(cr, theme, {double(width), double(height)});
+            shot.host().paint_surface(entries[0].surface_id, painter);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(canvas);
+        auto const* pixels = cairo_image_surface_get_data(canvas);
+        int const stride = cairo_image_surface_get_stride(canvas);
+        int outside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t argb;
+                std::memcpy(&argb, pixels + y * stride + x * 4, 4);
+                bool const inside = x + 1 > outer.left() && x < outer.right() && y + 1 > outer.top() && y < outer.bottom();
+                if (!inside && (argb >> 24) != 0) ++outside;
+            }
+        cairo_surface_destroy(canvas);
+        EXPECT_EQ(outside, 0) << "pixels painted outside the desktop surface";
+    }
 }

@@ -28,6 +28,23 @@ wait_window_count() {
     fail "expected $1 windows of the app, found $(app_windows | wc -l)"
 }
 
+# Waits until the node's states include STATE (lack it with WANT=0).
+wait_state() {
+    local id=$1 state=$2 want=${3:-1}
+    for _ in $(seq 1 50); do
+        if node_json "$id" | python3 -c '
+import json, sys
+text = sys.stdin.read()
+sys.exit(0 if text.strip() and sys.argv[1] in json.loads(text)["states"] else 1)' "$state"; then
+            [ "$want" = 1 ] && return 0
+        else
+            [ "$want" = 0 ] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "node $id: expected $state=$want"
+}
+
 # Screen position of the window's top-left corner as "x y".
 window_origin() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
 window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
@@ -84,6 +101,32 @@ read -r sx sy < <(settled_origin "$surface")
 centre=$((sx + $(window_width "$surface") / 2))
 [ "$centre" -gt $((wx + 1280)) ] || fail "the call window is centred at $centre, inside the main window"
 if [ -n "${SHOTS:-}" ]; then "$GRAB_WINDOW" "$surface" > "$SHOTS/call-surface.ppm"; "$GRAB_WINDOW" "$window" > "$SHOTS/call-detached-window.ppm"; fi
+
+# The call window takes the keyboard: Tab walks the card's own controls (the
+# participants line first), Return and Space press the focused one, Escape
+# lets go.
+xdotool windowfocus --sync "$surface"
+sleep 0.5 # SDL takes a focus change in a moment later
+xdotool key Tab
+wait_state chat.call-participants focused
+if [ -n "${SHOTS:-}" ]; then sleep 0.3; "$GRAB_WINDOW" "$surface" > "$SHOTS/call-surface-focused.ppm"; fi
+xdotool key Tab Return
+wait_state chat.call-mute checked
+xdotool key space
+wait_state chat.call-mute checked 0
+xdotool key Escape
+wait_state chat.call-participants focused 0
+
+# Expanded from there (its fourth control), the call is the window's stage;
+# collapsed, the card is back on the desktop under its own title.
+xdotool key Tab Tab Tab Tab Return
+wait_window_count 1
+wait_node chat.call-audio-only
+click_node "$window" chat.call-expand
+wait_window_count 2
+surface=$(app_windows | grep -v "^$window$" | head -n 1)
+[ "$(xdotool getwindowname "$surface")" = "Active call" ] || fail "the call window came back as $(xdotool getwindowname "$surface")"
+read -r sx sy < <(settled_origin "$surface")
 
 # Back over the window by the surface's own strip (8 of margin, then the card's 30).
 drag $((sx + 60)) $((sy + 20)) $((wx + 500)) $((wy + 300))

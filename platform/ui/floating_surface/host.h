@@ -45,7 +45,8 @@ struct Shown {
 struct AdoptionRequested {};
 // The user closed the surface: the card goes back into the window.
 struct ReattachRequested {};
-// Pointer input on the surface, in the window's logical coordinates.
+// Input on the surface: pointer events in the window's logical coordinates, and
+// the keys pressed while the surface has the keyboard.
 struct Input {
     Event event;
 };

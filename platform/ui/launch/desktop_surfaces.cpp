@@ -1,5 +1,7 @@
 #include "ui/launch/desktop_surfaces.h"
 
+#include "ui/launch/sdl_input.h"
+
 #include <SDL_syswm.h>
 #include <cairo.h>
 #include <spdlog/spdlog.h>
@@ -167,6 +169,7 @@ void DesktopSurfaces::paint(Surface& surface, fs::FloatingSurfaceHost& host, The
 void DesktopSurfaces::frame(fs::FloatingSurfaceHost& host, Theme const& theme, Deliver const& deliver)
 {
     if (auto request = host.take_surface_request()) {
+        m_titles[request->surface_id] = request->title;
         if (open(request->surface_id, request->title, request->outer_rect))
             deliver({request->surface_id, fs::surface_event::Configured {fs::to_protocol_rect(request->content_rect, m_scale), true}});
         else
@@ -179,7 +182,11 @@ void DesktopSurfaces::frame(fs::FloatingSurfaceHost& host, Theme const& theme, D
         return !keep;
     });
     for (auto const& entry : wanted) {
-        if (!find(entry.surface_id) && !open(entry.surface_id, entry.surface_id, entry.outer_rect)) continue;
+        // A surface closed for a while (its card shown in the window meanwhile) opens again under its title.
+        auto const title = m_titles.find(entry.surface_id);
+        if (!find(entry.surface_id) &&
+            !open(entry.surface_id, title == m_titles.end() ? entry.surface_id : title->second, entry.outer_rect))
+            continue;
         auto& surface = *find(entry.surface_id);
         place(surface, entry.outer_rect);
         paint(surface, host, theme);
@@ -243,6 +250,20 @@ std::optional<fs::SurfaceEvent> DesktopSurfaces::translate(SDL_Event const& even
         if (event.type == SDL_MOUSEBUTTONDOWN)
             return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerDown {at, button, event.button.clicks, {}}}};
         return fs::SurfaceEvent {s->id, fs::surface_event::Input {PointerUp {at, button, {}}}};
+    }
+    case SDL_MOUSEWHEEL: {
+        auto const* s = find_window(event.wheel.windowID);
+        auto wheel = translate_sdl_event(event, m_scale);
+        if (!s || !wheel) return std::nullopt;
+        std::get<Wheel>(*wheel).position = in_main_window(*s, event.wheel.mouseX, event.wheel.mouseY, event.wheel.timestamp);
+        return fs::SurfaceEvent {s->id, fs::surface_event::Input {*wheel}};
+    }
+    case SDL_KEYDOWN: {
+        // Keys go to the window with the keyboard focus, which a click on the surface gives it.
+        auto const* s = find_window(event.key.windowID);
+        auto key = translate_sdl_event(event, m_scale);
+        if (!s || !key) return std::nullopt;
+        return fs::SurfaceEvent {s->id, fs::surface_event::Input {*key}};
     }
     default: return std::nullopt;
     }

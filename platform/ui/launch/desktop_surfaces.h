@@ -2,8 +2,8 @@
 
 // The floating-surface service of the window loop: each surface a widget
 // floats is a borderless, always-on-top window of its own, painted by the
-// widget every frame, whose pointer input goes back to the widget as surface
-// events in the main window's logical coordinates.
+// widget every frame, whose pointer and wheel input (in the main window's
+// logical coordinates) and key presses go back to the widget as surface events.
 
 #include "ui/floating_surface/host.h"
 #include "ui/paint/theme.h"
@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ private:
     SDL_Window* m_main;
     double m_scale;
     std::vector<Surface> m_surfaces;
+    std::map<std::string, std::string, std::less<>> m_titles; // by surface id, as requested
     bool m_x11 = false;
 };
 

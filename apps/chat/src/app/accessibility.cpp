@@ -14,6 +14,20 @@
 
 namespace chat {
 
+namespace {
+
+// A control of the detached call card takes focus in the card's own window,
+// leaving the window's focus where it is.
+bool focus_on_desktop_card(ChatApp& app, SyntheticNode const& node)
+{
+    if (node.region < app.window_regions().size()) return false;
+    app.call_overlay.surface_focus = node.id;
+    app.needs_redraw = true;
+    return true;
+}
+
+} // namespace
+
 std::vector<SyntheticNode> ChatApp::synthetic_nodes() const
 {
     std::vector<SyntheticNode> nodes;
@@ -58,8 +72,9 @@ std::optional<orvo_ui::Rect> ChatApp::synthetic_accessibility_rect(std::span<std
 
 bool ChatApp::focus_synthetic_accessibility(std::span<std::size_t const> path)
 {
-    if (path.size() != 1 || path[0] >= synthetic_nodes().size()) return false;
-    set_focus_cursor(path[0]);
+    auto const nodes = synthetic_nodes();
+    if (path.size() != 1 || path[0] >= nodes.size()) return false;
+    if (!focus_on_desktop_card(*this, nodes[path[0]])) set_focus_cursor(path[0]);
     return true;
 }
 
@@ -81,7 +96,8 @@ orvo_ui::AccessNode ChatApp::accessibility() const
         child.role = access_role(control_role(node.control));
         child.label = control_label(node.control, *this);
         child.states = control_states(node.control, *this);
-        child.states.focused = focus_cursor == i;
+        bool const on_surface = node.region >= window_regions().size();
+        child.states.focused = on_surface ? node.id == call_overlay.surface_focus : focus_cursor == i;
         child.rect = node.rect;
         children.push_back(std::move(child));
     }
@@ -168,7 +184,9 @@ bool ChatApp::perform_semantic_action(std::string_view node_id, orvo_ui::Semanti
     if (found == nodes.end()) return false;
     switch (action) {
     case orvo_ui::SemanticAction::Activate: activate(found->control, doc); return true;
-    case orvo_ui::SemanticAction::Focus: set_focus_cursor(std::size_t(found - nodes.begin())); return true;
+    case orvo_ui::SemanticAction::Focus:
+        if (!focus_on_desktop_card(*this, *found)) set_focus_cursor(std::size_t(found - nodes.begin()));
+        return true;
     default: return false;
     }
 }

@@ -20,9 +20,11 @@ bool continue_card_drag(ChatApp& app, orvo_ui::Point at)
 {
     auto& placement = app.call.local_call.placement;
     if (!placement.is_dragging()) return false;
-    if (placement.update_drag(at, app.window_bounds, views::attach_area(app)))
+    if (placement.update_drag(at, app.window_bounds, views::attach_area(app))) {
+        app.call_overlay.surface_focus.reset(); // a new window starts without keyboard focus
         app.call_overlay.pending_surface_request = call_surface_request(
             app.call.local_call, views::card_rect(app), app.call_overlay.card_size, views::card_outer_rect(app));
+    }
     app.needs_redraw = true;
     return true;
 }

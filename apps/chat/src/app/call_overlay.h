@@ -42,11 +42,19 @@ struct CallOverlay {
     std::vector<CallParticipant> participants;
     // Where the desktop surface's hit regions begin, after the window's own.
     std::optional<std::size_t> surface_regions_from;
+    // The node id that has keyboard focus in the desktop surface's own window.
+    std::optional<std::string> surface_focus;
 
     // Where the last stage put the local tile: the self view's place while expanded.
     orvo_ui::Rect stage_local_tile;
-    // The stage header's height, measured once per interface scale.
-    std::optional<std::pair<float, double>> header_height;
+    // The stage header's height, measured again only when what it depends on changes.
+    struct HeaderMetrics {
+        float scale = 0;
+        std::uint64_t font_revision = 0;
+        std::uint64_t catalog_revision = 0;
+        double height = 0;
+    };
+    std::optional<HeaderMetrics> header_height;
 
     std::map<std::string, FramePicture, std::less<>> camera_pictures;
     std::map<std::string, FramePicture, std::less<>> screen_pictures;

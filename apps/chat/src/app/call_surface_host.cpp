@@ -2,9 +2,12 @@
 
 #include "app/call_card_drag.h"
 #include "app/chat_app.h"
+#include "app/controls.h"
 #include "app/views/call_stage.h"
 
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
 
 namespace chat {
 
@@ -15,6 +18,31 @@ namespace {
 orvo_ui::Rect grown(orvo_ui::Rect r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
 bool is_call_control(ChatControl const& control) { return control.index() >= 27 && control.index() <= 33; }
+
+// The surface's keyboard-reachable controls in drawing order, each once.
+std::vector<SyntheticNode> surface_nodes(ChatApp const& app)
+{
+    std::vector<SyntheticNode> nodes;
+    auto const regions = app.surface_regions();
+    auto const first = app.window_regions().size();
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        auto const& region = regions[i];
+        if (!has_synthetic_node(region.control)) continue;
+        auto id = control_node_id(region.control);
+        if (std::any_of(nodes.begin(), nodes.end(), [&](SyntheticNode const& n) { return n.id == id; })) continue;
+        nodes.push_back({region.control, std::move(id), region.rect, first + i});
+    }
+    return nodes;
+}
+
+std::optional<SyntheticNode> focused_surface_node(ChatApp const& app)
+{
+    auto const& focus = app.call_overlay.surface_focus;
+    if (!focus) return std::nullopt;
+    for (auto& node : surface_nodes(app))
+        if (node.id == *focus) return node;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -39,7 +67,9 @@ void CallSurfaceHost::paint_surface(std::string_view surface_id, orvo_ui::Painte
 {
     if (!views::desktop_surface_exists(m_app) || surface_id != call_surface_id(m_app)) return;
     m_app.call_overlay.surface_regions_from = m_app.hit_regions.size();
-    views::draw_call_card(m_app, painter);
+    views::draw_call_card(m_app, painter, views::CardCanvas::Desktop);
+    if (auto const node = focused_surface_node(m_app))
+        painter.stroke_rounded(grown(node->rect, 2), 9, 2, painter.theme().focus);
 }
 
 void CallSurfaceHost::set_host_area(orvo_ui::Rect area) { m_app.call_overlay.host_area = area; }
@@ -82,6 +112,7 @@ void CallSurfaceHost::handle_input(orvo_ui::Event const& event, crdt::Document& 
         m_app.hovered_call_control = hit && is_call_control(*hit) ? hit : std::nullopt;
     } else if (auto const* down = std::get_if<orvo_ui::PointerDown>(&event)) {
         if (down->button != orvo_ui::MouseButton::Left) return;
+        m_app.call_overlay.surface_focus.reset();
         auto const hit = surface_hit(down->position);
         if (!hit) return;
         if (std::holds_alternative<control::CallDragHandle>(*hit))
@@ -92,6 +123,37 @@ void CallSurfaceHost::handle_input(orvo_ui::Event const& event, crdt::Document& 
         end_card_drag(m_app);
     } else if (std::holds_alternative<orvo_ui::PointerLeave>(event)) {
         m_app.hovered_call_control.reset();
+    } else if (auto const* key = std::get_if<orvo_ui::KeyDown>(&event)) {
+        handle_key(*key, doc);
+    }
+    // The wheel has nothing to move: the card's list is laid out in fixed rows.
+}
+
+// The surface's own window has the keyboard: Tab walks the card's controls
+// (the window's focus stays where it was), Enter or Space activates the
+// focused one and Escape leaves keyboard navigation.
+void CallSurfaceHost::handle_key(orvo_ui::KeyDown const& key, crdt::Document& doc)
+{
+    using orvo_ui::Key;
+    auto& focus = m_app.call_overlay.surface_focus;
+    if (key.key == Key::Tab) {
+        auto const nodes = surface_nodes(m_app);
+        if (nodes.empty()) {
+            focus.reset();
+            return;
+        }
+        auto const at = std::find_if(nodes.begin(), nodes.end(), [&](SyntheticNode const& n) { return n.id == focus; });
+        std::size_t const count = nodes.size();
+        std::size_t next = key.modifiers.shift ? count - 1 : 0;
+        if (at != nodes.end()) {
+            auto const i = std::size_t(at - nodes.begin());
+            next = key.modifiers.shift ? (i + count - 1) % count : (i + 1) % count;
+        }
+        focus = nodes[next].id;
+    } else if (key.key == Key::Escape) {
+        focus.reset();
+    } else if (key.key == Key::Enter || key.key == Key::Space) {
+        if (auto const node = focused_surface_node(m_app)) m_app.activate(node->control, doc);
     }
 }
 

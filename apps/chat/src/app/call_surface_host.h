@@ -21,6 +21,7 @@ public:
 
 private:
     void handle_input(orvo_ui::Event const& event, crdt::Document& doc);
+    void handle_key(orvo_ui::KeyDown const& key, crdt::Document& doc);
 
     ChatApp& m_app;
 };

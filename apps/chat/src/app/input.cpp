@@ -392,15 +392,21 @@ void ChatApp::set_focus_cursor(std::optional<std::size_t> index)
 
 void ChatApp::move_focus_cursor(bool backwards)
 {
-    auto const count = synthetic_nodes().size();
-    if (count == 0) {
-        set_focus_cursor(std::nullopt);
-        return;
-    }
+    auto const nodes = synthetic_nodes();
+    auto const count = nodes.size();
+    // The detached call card's controls take focus in the card's own window.
+    auto const in_window = [&](std::size_t i) { return nodes[i].region < window_regions().size(); };
     std::size_t next = 0;
     if (!focus_cursor || *focus_cursor >= count) next = backwards ? count - 1 : 0;
     else next = backwards ? (*focus_cursor + count - 1) % count : (*focus_cursor + 1) % count;
-    set_focus_cursor(next);
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        if (in_window(next)) {
+            set_focus_cursor(next);
+            return;
+        }
+        next = backwards ? (next + count - 1) % count : (next + 1) % count;
+    }
+    set_focus_cursor(std::nullopt);
 }
 
 } // namespace chat

@@ -200,7 +200,7 @@ bool desktop_surface_exists(ChatApp const& app)
     return call.active && !call.expanded && call.placement.is_detached();
 }
 
-void draw_call_card(ChatApp& app, Painter& painter)
+void draw_call_card(ChatApp& app, Painter& painter, CardCanvas canvas)
 {
     auto const& theme = painter.theme();
     Rect const outer = card_outer_rect(app);
@@ -208,7 +208,10 @@ void draw_call_card(ChatApp& app, Painter& painter)
     Rect const video = card_rect(app);
     PresentationTransform transform(painter, outer, shown);
 
-    orvo_ui::surface::shadow(painter, outer, 14, {22, 8, 1.0});
+    // On the desktop the shadow fades out within the surface's 8 of margin (offset + 0.6 × blur).
+    orvo_ui::surface::ShadowStyle const shadow =
+        canvas == CardCanvas::Window ? orvo_ui::surface::ShadowStyle {22, 8, 1.0} : orvo_ui::surface::ShadowStyle {10, 2, 1.0};
+    orvo_ui::surface::shadow(painter, outer, 14, shadow);
     orvo_ui::surface::soft_outline(painter, outer, 14);
     painter.fill_rounded(outer, 14, theme.panel);
     orvo_ui::surface::edge_outline(painter, outer, 14);
@@ -226,7 +229,7 @@ void draw_call_card(ChatApp& app, Painter& painter)
 
 void draw_attached_call_card(ChatApp& app, Painter& painter)
 {
-    if (card_drawn_in_window(app)) draw_call_card(app, painter);
+    if (card_drawn_in_window(app)) draw_call_card(app, painter, CardCanvas::Window);
 }
 
 } // namespace chat::views

@@ -9,6 +9,7 @@
 #include "app/views/call_stage_layout.h"
 #include "app/views/call_tiles.h"
 #include "app/views/text_styles.h"
+#include "ui/i18n/embedded_catalog.h"
 #include "ui/image/image_store.h"
 #include "ui/paint/surface.h"
 #include "ui/widget/button.h"
@@ -163,12 +164,15 @@ double stage_header_height(ChatApp& app, Painter& painter)
 {
     auto& cached = app.call_overlay.header_height;
     float const scale = painter.theme().scale;
-    if (cached && cached->first == scale) return cached->second;
+    auto const fonts = painter.text_renderer().font_revision();
+    auto const catalog = orvo_ui::i18n::I18nManager::global().revision();
+    if (cached && cached->scale == scale && cached->font_revision == fonts && cached->catalog_revision == catalog)
+        return cached->height;
     auto const& theme = painter.theme();
     double const title = painter.measure("Call", title_style(theme)).height;
     double const subtitle = painter.measure("Call", subtitle_style(theme)).height;
     double const height = theme.metrics.top_padding + title + theme.metrics.gap + subtitle + theme.metrics.padding_unit;
-    cached = {scale, height};
+    cached = {scale, fonts, catalog, height};
     return height;
 }
 

@@ -21,8 +21,11 @@ void draw_call_stage(ChatApp& app, orvo_ui::Painter& painter);
 void step_participants_reveal(ChatApp& app, orvo_ui::Theme const& theme, std::chrono::steady_clock::time_point now);
 // The card inside the window, when it belongs there.
 void draw_attached_call_card(ChatApp& app, orvo_ui::Painter& painter);
-// The card wherever its placement says (the desktop surface paints it this way).
-void draw_call_card(ChatApp& app, orvo_ui::Painter& painter);
+// What the card is painted into: the window's frame, or its own desktop
+// surface, whose thin margin has no room for the window's deep shadow.
+enum class CardCanvas { Window, Desktop };
+// The card wherever its placement says.
+void draw_call_card(ChatApp& app, orvo_ui::Painter& painter, CardCanvas canvas);
 
 bool card_drawn_in_window(ChatApp const& app);
 bool desktop_surface_exists(ChatApp const& app);
