@@ -1,6 +1,7 @@
 // Loading a document chunk: ops arrive sorted, so objects are rebuilt in one pass;
-// deletions, stored only as successors, are rebuilt; then the change history is
-// re-encoded and its hashes checked against the stored heads.
+// deletions, stored only as successors, are rebuilt; the change history is
+// rebuilt from the change columns, its hashes left for later where the chunk
+// says which changes are its heads.
 
 #include "crdt/chunk.h"
 #include "crdt/columns.h"
@@ -58,7 +59,9 @@ private:
     base::Result<void> read_extra_op_columns(ColumnSet const& columns);
     base::Result<void> resolve_successors();
     base::Result<void> read_changes(ColumnSet const& columns, std::size_t max_rows);
-    base::Result<void> attach_ops();
+    base::Result<void> attach_ops(bool hash);
+    std::optional<std::vector<std::uint32_t>> read_heads_index(Reader& reader, std::size_t count) const;
+    bool are_the_heads(std::vector<std::uint32_t> const& indices) const;
     void flush_map_entries();
 
     OpSet& m_ops;
@@ -120,11 +123,57 @@ base::Result<void> DocumentLoader::load(std::span<std::uint8_t const> contents)
     TRY_VOID(read_ops(*op_columns, max_rows));
     TRY_VOID(read_extra_op_columns(*op_columns));
     TRY_VOID(resolve_successors());
-    TRY_VOID(attach_ops());
-    std::sort(heads.begin(), heads.end());
-    if (m_ops.heads() != heads)
+    // Where the chunk says which changes its heads are, and they are the changes
+    // nothing depends on, their hashes are taken as stored and the others are
+    // computed when first asked for. Otherwise every change is hashed now.
+    auto head_changes = read_heads_index(reader, heads.size());
+    auto sorted_heads = heads;
+    std::sort(sorted_heads.begin(), sorted_heads.end());
+    bool const distinct = std::adjacent_find(sorted_heads.begin(), sorted_heads.end()) == sorted_heads.end();
+    bool const defer = distinct && head_changes && are_the_heads(*head_changes);
+    TRY_VOID(attach_ops(!defer));
+    if (defer) {
+        auto unhashed = std::make_unique<OpSet::UnhashedHistory>();
+        unhashed->count = static_cast<std::uint32_t>(m_ops.m_changes.size());
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            auto const change = (*head_changes)[i];
+            m_ops.m_changes[change].hash = heads[i];
+            m_ops.m_change_lookup.emplace(heads[i], change);
+            unhashed->heads.push_back(change);
+        }
+        m_ops.m_unhashed = std::move(unhashed);
+        return {};
+    }
+    if (m_ops.heads() != sorted_heads)
         return base::error("document: stored heads do not match its changes (corrupt or unsupported data)");
     return {};
+}
+
+std::optional<std::vector<std::uint32_t>> DocumentLoader::read_heads_index(Reader& reader, std::size_t count) const
+{
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto index = reader.uleb();
+        if (!index || *index >= m_changes.size())
+            return std::nullopt;
+        out.push_back(static_cast<std::uint32_t>(*index));
+    }
+    return out;
+}
+
+bool DocumentLoader::are_the_heads(std::vector<std::uint32_t> const& indices) const
+{
+    std::vector<bool> depended_on(m_changes.size(), false);
+    for (auto const& change : m_changes)
+        for (auto dep : change.deps)
+            depended_on[dep] = true;
+    std::vector<std::uint32_t> heads;
+    for (std::uint32_t i = 0; i < m_changes.size(); ++i)
+        if (!depended_on[i])
+            heads.push_back(i);
+    auto sorted = indices;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted == heads;
 }
 
 base::Result<void> DocumentLoader::read_ops(ColumnSet const& columns, std::size_t max_rows)
@@ -380,8 +429,8 @@ base::Result<void> DocumentLoader::read_changes(ColumnSet const& columns, std::s
 }
 
 // Gives every op to its change (the first of its actor's changes whose maxOp is not
-// below the op's counter), then hashes the changes in order.
-base::Result<void> DocumentLoader::attach_ops()
+// below the op's counter), then adds the changes in order, hashing them if asked.
+base::Result<void> DocumentLoader::attach_ops(bool hash)
 {
     auto const& ops = m_ops.m_ops;
     std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> by_actor(m_ops.m_actors.size());
@@ -418,7 +467,8 @@ base::Result<void> DocumentLoader::attach_ops()
     }
     // Grown one change at a time, the history would double and copy itself.
     m_ops.m_changes.reserve(m_changes.size());
-    m_ops.m_change_lookup.reserve(m_changes.size());
+    if (hash)
+        m_ops.m_change_lookup.reserve(m_changes.size());
     for (std::uint32_t k = 0; k < m_changes.size(); ++k) {
         auto& meta = m_changes[k];
         meta.ops_begin = count[k];
@@ -439,8 +489,9 @@ base::Result<void> DocumentLoader::attach_ops()
         meta.start_op = meta.ops_count == 0 ? meta.max_op + 1 : ops[*first].id.counter;
         if (meta.seq != m_ops.m_actor_changes[meta.actor].size() + 1)
             return base::error("document: changes out of order");
-        meta.hash = chunk_hash(ChunkType::Change, m_ops.encode_change_body(meta));
-        m_ops.add_change(std::move(meta));
+        if (hash)
+            meta.hash = chunk_hash(ChunkType::Change, m_ops.encode_change_body(meta));
+        m_ops.add_change(std::move(meta), hash);
     }
     m_changes = {};
     return {};

@@ -13,15 +13,68 @@
 
 namespace crdt {
 
-void OpSet::add_change(ChangeMeta meta)
+void OpSet::add_change(ChangeMeta meta, bool hashed)
 {
     auto index = static_cast<std::uint32_t>(m_changes.size());
     for (auto dep : meta.deps)
         std::erase(m_heads, dep);
     m_heads.push_back(index);
-    m_change_lookup.emplace(meta.hash, index);
+    if (hashed)
+        m_change_lookup.emplace(meta.hash, index);
     m_actor_changes[meta.actor].push_back(index);
     m_changes.push_back(std::move(meta));
+}
+
+bool OpSet::hash_pending(std::uint32_t change) const
+{
+    return m_unhashed && change < m_unhashed->count
+        && std::find(m_unhashed->heads.begin(), m_unhashed->heads.end(), change) == m_unhashed->heads.end();
+}
+
+void OpSet::hash_loaded_changes() const
+{
+    if (!m_unhashed)
+        return;
+    std::call_once(m_unhashed->once, [this] {
+        // Only the pending hashes are written: nobody reads them before this.
+        auto& changes = const_cast<std::vector<ChangeMeta>&>(m_changes);
+        auto& lookup = m_unhashed->lookup;
+        lookup.reserve(m_unhashed->count);
+        for (std::uint32_t k = 0; k < m_unhashed->count; ++k) {
+            if (!hash_pending(k))
+                continue;
+            changes[k].hash = chunk_hash(ChunkType::Change, encode_change_body(changes[k]));
+            lookup.emplace(changes[k].hash, k);
+        }
+    });
+}
+
+std::optional<std::uint32_t> OpSet::change_index(ChangeHash const& hash) const
+{
+    if (auto found = m_change_lookup.find(hash); found != m_change_lookup.end())
+        return found->second;
+    if (!m_unhashed)
+        return std::nullopt;
+    hash_loaded_changes();
+    auto found = m_unhashed->lookup.find(hash);
+    return found == m_unhashed->lookup.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
+}
+
+ChangeHash const& OpSet::change_hash(std::uint32_t change) const
+{
+    if (hash_pending(change))
+        hash_loaded_changes();
+    return m_changes[change].hash;
+}
+
+bool OpSet::knows_change(ChangeHash const& hash, ActorId const& author, std::uint64_t seq) const
+{
+    if (m_change_lookup.contains(hash))
+        return true;
+    auto actor = m_actor_lookup.find(author);
+    if (actor == m_actor_lookup.end() || m_actor_changes[actor->second].size() < seq)
+        return false; // its author's change of that number is still to come
+    return change_index(hash).has_value();
 }
 
 void OpSet::commit(std::optional<std::string> message, std::optional<std::int64_t> time)
@@ -82,8 +135,8 @@ std::vector<std::uint32_t> OpSet::changes_since(std::vector<ChangeHash> const& s
         }
     };
     for (auto const& hash : since)
-        if (auto found = m_change_lookup.find(hash); found != m_change_lookup.end())
-            reach(found->second, from_since);
+        if (auto found = change_index(hash))
+            reach(*found, from_since);
     for (auto head : m_heads)
         reach(head, from_heads);
 
@@ -111,7 +164,7 @@ std::vector<ChangeHash> OpSet::missing_deps(std::span<ChangeHash const> heads) c
         queued.insert(entry.hash);
     std::vector<ChangeHash> out;
     auto consider = [&](ChangeHash const& hash) {
-        if (!m_change_lookup.contains(hash) && !queued.contains(hash))
+        if (!queued.contains(hash) && !change_index(hash))
             out.push_back(hash);
     };
     for (auto const& entry : m_queue)
@@ -199,8 +252,11 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
 
 std::vector<std::uint8_t> OpSet::encode_change_chunk(std::uint32_t change) const
 {
-    std::vector<std::uint8_t> out;
     auto const& meta = m_changes[change];
+    // The body names its dependencies by hash.
+    if (std::any_of(meta.deps.begin(), meta.deps.end(), [&](auto dep) { return hash_pending(dep); }))
+        hash_loaded_changes();
+    std::vector<std::uint8_t> out;
     if (!meta.original.empty())
         write_chunk(out, ChunkType::Change, meta.original);
     else
@@ -210,13 +266,13 @@ std::vector<std::uint8_t> OpSet::encode_change_chunk(std::uint32_t change) const
 
 base::Result<void> OpSet::apply_change(ChangeData change, ChangeHash hash, std::span<std::uint8_t const> contents)
 {
-    if (m_change_lookup.contains(hash))
+    if (knows_change(hash, change.actors.front(), change.seq))
         return {};
     for (auto const& queued : m_queue)
         if (queued.hash == hash)
             return {};
     bool ready = std::all_of(change.deps.begin(), change.deps.end(),
-        [&](auto const& dep) { return m_change_lookup.contains(dep); });
+        [&](auto const& dep) { return change_index(dep).has_value(); });
     if (!ready) {
         m_queue.push_back({ std::move(change), hash, std::vector<std::uint8_t>(contents.begin(), contents.end()) });
         return {};
@@ -236,12 +292,13 @@ base::Result<void> OpSet::apply_ready_queue()
         for (std::size_t i = 0; i < m_queue.size(); ++i) {
             auto const& deps = m_queue[i].change.deps;
             bool ready = std::all_of(deps.begin(), deps.end(),
-                [&](auto const& dep) { return m_change_lookup.contains(dep); });
+                [&](auto const& dep) { return change_index(dep).has_value(); });
             if (!ready)
                 continue;
             auto entry = std::move(m_queue[i]);
             m_queue.erase(m_queue.begin() + static_cast<std::ptrdiff_t>(i));
-            if (!m_change_lookup.contains(entry.hash))
+            auto const& author = entry.change.actors.front();
+            if (!knows_change(entry.hash, author, entry.change.seq))
                 TRY_VOID(apply_now(entry.change, entry.hash, entry.contents));
             progress = true;
             break;
@@ -378,7 +435,7 @@ base::Result<void> OpSet::apply_now(ChangeData const& change, ChangeHash const& 
     meta.extra = change.extra;
     meta.hash = hash;
     for (auto const& dep : change.deps)
-        meta.deps.push_back(m_change_lookup.at(dep));
+        meta.deps.push_back(*change_index(dep));
     auto encoded = encode_change_body(meta);
     bool same = encoded.size() == contents.size()
         && (contents.empty() || std::memcmp(encoded.data(), contents.data(), contents.size()) == 0);

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -190,12 +191,8 @@ public:
     void commit(std::optional<std::string> message, std::optional<std::int64_t> time);
     std::vector<ChangeHash> heads() const;
     std::vector<std::uint32_t> changes_since(std::vector<ChangeHash> const& since) const;
-    std::optional<std::uint32_t> change_index(ChangeHash const& hash) const
-    {
-        auto found = m_change_lookup.find(hash);
-        return found == m_change_lookup.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
-    }
-    ChangeHash const& change_hash(std::uint32_t change) const { return m_changes[change].hash; }
+    std::optional<std::uint32_t> change_index(ChangeHash const& hash) const;
+    ChangeHash const& change_hash(std::uint32_t change) const;
     std::vector<std::uint32_t> const& change_deps(std::uint32_t change) const { return m_changes[change].deps; }
     // Hashes in `heads` or among the dependencies of queued changes that are
     // neither applied nor queued; sorted.
@@ -243,7 +240,14 @@ private:
     std::uint32_t winner_among_element_ops(std::uint32_t elem) const;
     std::int64_t counter_value(std::uint32_t op) const;
     std::vector<std::uint8_t> encode_change_body(ChangeMeta const& meta) const;
-    void add_change(ChangeMeta meta);
+    // `hashed`: meta.hash is known (a loaded change's may not be yet).
+    void add_change(ChangeMeta meta, bool hashed = true);
+    bool hash_pending(std::uint32_t change) const;
+    // Computes the hashes a load left to later; safe from concurrent readers.
+    void hash_loaded_changes() const;
+    // Whether the change (author, seq) with this hash is applied, without
+    // hashing the loaded history when the author's seq shows it is new.
+    bool knows_change(ChangeHash const& hash, ActorId const& author, std::uint64_t seq) const;
     base::Result<void> check_change(ChangeData const& change, std::vector<std::uint32_t> const& actor_map) const;
     base::Result<void> apply_now(ChangeData const& change, ChangeHash const& hash, std::span<std::uint8_t const> contents);
     base::Result<void> apply_ready_queue();
@@ -287,6 +291,16 @@ private:
 
     std::vector<ChangeMeta> m_changes;
     std::unordered_map<ChangeHash, std::uint32_t> m_change_lookup;
+    // A loaded document chunk names its heads; the other loaded changes' hashes
+    // wait until something asks for one (sync, get_changes, a change that is not
+    // new). Written only inside `once`, so readers on other threads stay safe.
+    struct UnhashedHistory {
+        std::uint32_t count = 0; // loaded changes: indices below this
+        std::vector<std::uint32_t> heads; // known already (in m_change_lookup)
+        std::once_flag once;
+        std::unordered_map<ChangeHash, std::uint32_t> lookup; // the others, once hashed
+    };
+    std::unique_ptr<UnhashedHistory> m_unhashed;
     std::vector<std::vector<std::uint32_t>> m_actor_changes; // by actor, then seq - 1
     std::vector<std::uint32_t> m_heads;
     std::vector<std::uint32_t> m_change_ops;
