@@ -25,58 +25,6 @@ void OpSet::add_change(ChangeMeta meta, bool hashed)
     m_changes.push_back(std::move(meta));
 }
 
-bool OpSet::hash_pending(std::uint32_t change) const
-{
-    return m_unhashed && change < m_unhashed->count
-        && std::find(m_unhashed->heads.begin(), m_unhashed->heads.end(), change) == m_unhashed->heads.end();
-}
-
-void OpSet::hash_loaded_changes() const
-{
-    if (!m_unhashed)
-        return;
-    std::call_once(m_unhashed->once, [this] {
-        // Only the pending hashes are written: nobody reads them before this.
-        auto& changes = const_cast<std::vector<ChangeMeta>&>(m_changes);
-        auto& lookup = m_unhashed->lookup;
-        lookup.reserve(m_unhashed->count);
-        for (std::uint32_t k = 0; k < m_unhashed->count; ++k) {
-            if (!hash_pending(k))
-                continue;
-            changes[k].hash = chunk_hash(ChunkType::Change, encode_change_body(changes[k]));
-            lookup.emplace(changes[k].hash, k);
-        }
-    });
-}
-
-std::optional<std::uint32_t> OpSet::change_index(ChangeHash const& hash) const
-{
-    if (auto found = m_change_lookup.find(hash); found != m_change_lookup.end())
-        return found->second;
-    if (!m_unhashed)
-        return std::nullopt;
-    hash_loaded_changes();
-    auto found = m_unhashed->lookup.find(hash);
-    return found == m_unhashed->lookup.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
-}
-
-ChangeHash const& OpSet::change_hash(std::uint32_t change) const
-{
-    if (hash_pending(change))
-        hash_loaded_changes();
-    return m_changes[change].hash;
-}
-
-bool OpSet::knows_change(ChangeHash const& hash, ActorId const& author, std::uint64_t seq) const
-{
-    if (m_change_lookup.contains(hash))
-        return true;
-    auto actor = m_actor_lookup.find(author);
-    if (actor == m_actor_lookup.end() || m_actor_changes[actor->second].size() < seq)
-        return false; // its author's change of that number is still to come
-    return change_index(hash).has_value();
-}
-
 void OpSet::commit(std::optional<std::string> message, std::optional<std::int64_t> time)
 {
     if (m_pending_ops == 0)
@@ -86,7 +34,7 @@ void OpSet::commit(std::optional<std::string> message, std::optional<std::int64_
     meta.seq = m_actor_changes[m_local_actor].size() + 1;
     meta.start_op = m_pending_start;
     meta.max_op = m_max_op;
-    meta.ops_begin = static_cast<std::uint32_t>(m_change_ops.size());
+    meta.ops_begin = static_cast<std::uint32_t>(m_change_ops_base + m_change_ops.size());
     meta.ops_count = static_cast<std::uint32_t>(m_ops.size() - m_pending_first);
     for (auto index = m_pending_first; index < m_ops.size(); ++index)
         m_change_ops.push_back(index);
@@ -197,7 +145,7 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
     };
     auto for_each_op = [&](auto&& f) {
         for (auto i = meta.ops_begin; i < meta.ops_begin + meta.ops_count; ++i)
-            f(m_change_ops[i]);
+            f(change_op(i));
     };
     for_each_op([&](std::uint32_t index) {
         auto const& op = m_ops[index];
@@ -254,8 +202,8 @@ std::vector<std::uint8_t> OpSet::encode_change_chunk(std::uint32_t change) const
 {
     auto const& meta = m_changes[change];
     // The body names its dependencies by hash.
-    if (std::any_of(meta.deps.begin(), meta.deps.end(), [&](auto dep) { return hash_pending(dep); }))
-        hash_loaded_changes();
+    if (is_loaded(change) || std::any_of(meta.deps.begin(), meta.deps.end(), [&](auto dep) { return hash_pending(dep); }))
+        complete_loaded_history();
     std::vector<std::uint8_t> out;
     if (!meta.original.empty())
         write_chunk(out, ChunkType::Change, meta.original);
@@ -402,7 +350,7 @@ base::Result<void> OpSet::apply_now(ChangeData const& change, ChangeHash const& 
     auto resolve = [&](OpRef ref) { return m_op_index.find({ ref.counter, actor_map[ref.actor] }); };
 
     std::vector<std::uint32_t> preds;
-    auto const ops_begin = static_cast<std::uint32_t>(m_change_ops.size());
+    auto const ops_begin = static_cast<std::uint32_t>(m_change_ops_base + m_change_ops.size());
     for (std::size_t row = 0; row < change.ops.size(); ++row) {
         auto const& in = change.ops[row];
         Op op;

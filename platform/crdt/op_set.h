@@ -86,7 +86,7 @@ struct ChangeMeta {
     std::vector<std::uint8_t> extra;
     // The received bytes, kept only when re-encoding would not reproduce them.
     std::vector<std::uint8_t> original;
-    // This change's ops, in counter order: m_change_ops[ops_begin, ops_begin + ops_count).
+    // This change's ops, in counter order: change_op(ops_begin + i) for i below ops_count.
     std::uint32_t ops_begin = 0;
     std::uint32_t ops_count = 0;
 };
@@ -242,11 +242,19 @@ private:
     std::vector<std::uint8_t> encode_change_body(ChangeMeta const& meta) const;
     // `hashed`: meta.hash is known (a loaded change's may not be yet).
     void add_change(ChangeMeta meta, bool hashed = true);
+    // A loaded document's history, completed when first needed (loaded_history.cpp).
+    bool is_loaded(std::uint32_t change) const { return m_pending_history && change < m_pending_history->changes; }
     bool hash_pending(std::uint32_t change) const;
-    // Computes the hashes a load left to later; safe from concurrent readers.
-    void hash_loaded_changes() const;
-    // Whether the change (author, seq) with this hash is applied, without
-    // hashing the loaded history when the author's seq shows it is new.
+    void complete_loaded_history() const;
+    // Gives each of the first `op_count` ops to its change among the first
+    // `change_count` (the first of its actor's changes whose maxOp is not below
+    // its counter), listing every change's ops in counter order in `list`.
+    void attach_ops(std::uint32_t change_count, std::uint32_t op_count, std::vector<std::uint32_t>& list);
+    std::uint32_t change_op(std::size_t position) const
+    {
+        return position < m_change_ops_base ? m_pending_history->change_ops[position]
+                                             : m_change_ops[position - m_change_ops_base];
+    }
     bool knows_change(ChangeHash const& hash, ActorId const& author, std::uint64_t seq) const;
     base::Result<void> check_change(ChangeData const& change, std::vector<std::uint32_t> const& actor_map) const;
     base::Result<void> apply_now(ChangeData const& change, ChangeHash const& hash, std::span<std::uint8_t const> contents);
@@ -291,19 +299,25 @@ private:
 
     std::vector<ChangeMeta> m_changes;
     std::unordered_map<ChangeHash, std::uint32_t> m_change_lookup;
-    // A loaded document chunk names its heads; the other loaded changes' hashes
-    // wait until something asks for one (sync, get_changes, a change that is not
-    // new). Written only inside `once`, so readers on other threads stay safe.
-    struct UnhashedHistory {
-        std::uint32_t count = 0; // loaded changes: indices below this
-        std::vector<std::uint32_t> heads; // known already (in m_change_lookup)
+    // A loaded document chunk names its heads. Which op belongs to which of
+    // its changes and the other changes' hashes are worked out when something
+    // first asks (sync, get_changes, a change that is not new); written only
+    // inside `once`, so readers on other threads stay safe.
+    struct PendingHistory {
+        std::uint32_t changes = 0; // loaded changes: indices below this
+        std::uint32_t ops = 0;     // loaded ops: indices below this
+        std::vector<std::uint32_t> heads; // hashed already (in m_change_lookup)
         std::once_flag once;
-        std::unordered_map<ChangeHash, std::uint32_t> lookup; // the others, once hashed
+        std::vector<std::uint32_t> change_ops; // the loaded changes' ops
+        std::unordered_map<ChangeHash, std::uint32_t> lookup; // the other loaded changes
     };
-    std::unique_ptr<UnhashedHistory> m_unhashed;
+    std::unique_ptr<PendingHistory> m_pending_history;
     std::vector<std::vector<std::uint32_t>> m_actor_changes; // by actor, then seq - 1
     std::vector<std::uint32_t> m_heads;
+    // Ops of the changes made or applied since a load (whose changes' ops
+    // are in m_pending_history): position ops_begin - m_change_ops_base.
     std::vector<std::uint32_t> m_change_ops;
+    std::size_t m_change_ops_base = 0;
     struct Queued {
         ChangeData change;
         ChangeHash hash;

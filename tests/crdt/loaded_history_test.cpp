@@ -92,6 +92,11 @@ std::vector<FirstAsk> const first_asks = {
           auto chunk = doc.get_change_by_hash(early_change(h));
           return std::vector<std::string>{ chunk ? hashes_of({ *chunk }).front() : "none" };
       } },
+    { "the change of a head",
+      [](Document& doc, History&) {
+          auto chunk = doc.get_change_by_hash(doc.heads().front());
+          return std::vector<std::string>{ chunk ? hashes_of({ *chunk }).front() : "none" };
+      } },
     { "a commit, then its change and a save",
       [](Document& doc, History&) {
           auto before = doc.heads();
