@@ -64,6 +64,7 @@ private:
     std::optional<std::vector<std::uint32_t>> read_heads_index(Reader& reader, std::size_t count) const;
     bool are_the_heads(std::vector<std::uint32_t> const& indices) const;
     void flush_map_entries();
+    void flush_elements();
 
     OpSet& m_ops;
     std::vector<std::uint32_t> m_actors;                         // file index -> actor index
@@ -76,6 +77,9 @@ private:
     // exactly its size instead of one grown by doubling.
     std::uint32_t m_entries_object = none;
     std::vector<Object::MapEntry> m_entries;
+    // Likewise a sequence's elements, in order: its blocks are made full.
+    std::uint32_t m_elements_object = none;
+    std::vector<std::uint32_t> m_elements;
     std::vector<ChangeMeta> m_changes; // read before the ops, added after them
     std::uint64_t m_op_budget = 0;     // at most this many ops: the sum of each actor's last maxOp
     std::vector<std::uint64_t> m_last_max_op; // by actor index: its last change's maxOp
@@ -215,6 +219,7 @@ base::Result<void> DocumentLoader::read_ops(ColumnSet const& columns, std::size_
         CRDT_TRY(more, decoder.next(op));
         if (!*more) {
             flush_map_entries();
+            flush_elements();
             return {};
         }
         TRY_VOID(add_op(op));
@@ -230,6 +235,15 @@ void DocumentLoader::flush_map_entries()
     entries.insert(entries.end(), m_entries.begin(), m_entries.end());
     m_entries.clear();
     m_entries_object = none;
+}
+
+void DocumentLoader::flush_elements()
+{
+    if (m_elements_object == none)
+        return;
+    m_ops.sequence_of(m_ops.m_objects[m_elements_object]).append_loaded(m_ops.m_ops, m_elements);
+    m_elements.clear();
+    m_elements_object = none;
 }
 
 // Before deletions are rebuilt: the ops read so far are exactly the chunk's rows.
@@ -325,7 +339,11 @@ base::Result<void> DocumentLoader::add_op(ChangeOp const& in)
         m_entries_object = op.obj;
         m_entries.push_back(m_ops.map_entry(index));
     } else if (op.insert) {
-        m_ops.sequence_of(target).append(ops, index, false);
+        if (m_elements_object != op.obj) {
+            flush_elements();
+            m_elements_object = op.obj;
+        }
+        m_elements.push_back(index);
     } else if (op.action != std::uint8_t(Action::Delete)) {
         m_ops.m_elem_ops[op.key].push_back(index);
     }
