@@ -36,15 +36,16 @@ public:
     bool insert(std::uint32_t index)
     {
         if ((m_size + 1) * 10 > m_slots.size() * 7)
-            grow(m_slots.empty() ? 64 : m_slots.size() * 2);
+            grow(m_slots.empty() ? 64 : m_slots.size() / 16 * 24);
         return place(index);
     }
 
-    // Exactly as many groups of eight slots as `count` ids need: a table sized
-    // by powers of two would be up to twice that.
+    // As many groups of eight slots as `count` ids need, and an eighth more for
+    // the edits that follow (a load): a table sized by powers of two would be
+    // up to twice that. Growing adds half.
     void reserve(std::size_t count)
     {
-        auto const size = std::max<std::size_t>(64, ((count + 1) * 10 / 7 + 8) / 8 * 8);
+        auto const size = std::max<std::size_t>(64, ((count + 1) * 10 / 7 * 9 / 8 + 8) / 8 * 8);
         if (size > m_slots.size())
             grow(size);
     }
