@@ -145,7 +145,7 @@ base::Result<void> RleDecoder<T>::start_run()
 }
 
 template <typename T>
-base::Result<std::optional<T>> RleDecoder<T>::next()
+base::Result<std::optional<T>> RleDecoder<T>::read_next()
 {
     if (m_remaining == 0) {
         if (m_reader.done())
@@ -202,7 +202,7 @@ std::vector<std::uint8_t> BooleanEncoder::finish()
     return std::move(m_out);
 }
 
-base::Result<bool> BooleanDecoder::next()
+base::Result<bool> BooleanDecoder::read_next()
 {
     while (m_remaining == 0) {
         if (m_reader.done())

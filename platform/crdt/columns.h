@@ -101,10 +101,19 @@ class RleDecoder {
 public:
     explicit RleDecoder(std::span<std::uint8_t const> bytes = {}) : m_reader(bytes) {}
 
-    base::Result<std::optional<T>> next();
+    base::Result<std::optional<T>> next()
+    {
+        // Inside a run of one value or of nulls there is nothing to read.
+        if (m_remaining != 0 && m_kind != Kind::Literal) {
+            --m_remaining;
+            return m_kind == Kind::Run ? std::optional<T>(m_value) : std::optional<T>{};
+        }
+        return read_next();
+    }
     bool done() const { return m_remaining == 0 && m_reader.done(); }
 
 private:
+    base::Result<std::optional<T>> read_next();
     base::Result<void> start_run();
     base::Result<T> read_value();
 
@@ -132,10 +141,18 @@ private:
 class BooleanDecoder {
 public:
     explicit BooleanDecoder(std::span<std::uint8_t const> bytes = {}) : m_reader(bytes) {}
-    base::Result<bool> next();
+    base::Result<bool> next()
+    {
+        if (m_remaining == 0)
+            return read_next();
+        --m_remaining;
+        return m_value;
+    }
     bool done() const { return m_remaining == 0 && m_reader.done(); }
 
 private:
+    base::Result<bool> read_next();
+
     Reader m_reader;
     bool m_value = true; // flips before the first run, which counts falses
     std::uint64_t m_remaining = 0;

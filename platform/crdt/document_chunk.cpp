@@ -35,8 +35,8 @@ std::vector<Column> OpSet::save_change_columns() const
             message_col.append(*change.message);
         else
             message_col.append_null();
-        auto deps = change.deps;
-        std::sort(deps.begin(), deps.end(), [&](auto a, auto b) { return m_changes[a].hash < m_changes[b].hash; });
+        // Already in hash order (a loaded change's: as the file gave them).
+        auto const& deps = change.deps;
         deps_group.append(deps.size());
         for (auto dep : deps)
             deps_index.append(dep);

@@ -1,6 +1,7 @@
 // Loading a document chunk: ops arrive sorted, so objects are rebuilt in one pass;
-// deletions, stored only as successors, are rebuilt; then the change history is
-// re-encoded and its hashes checked against the stored heads.
+// deletions, stored only as successors, are rebuilt; the change history is
+// rebuilt from the change columns, its hashes left for later where the chunk
+// says which changes are its heads.
 
 #include "crdt/chunk.h"
 #include "crdt/columns.h"
@@ -58,8 +59,12 @@ private:
     base::Result<void> read_extra_op_columns(ColumnSet const& columns);
     base::Result<void> resolve_successors();
     base::Result<void> read_changes(ColumnSet const& columns, std::size_t max_rows);
-    base::Result<void> attach_ops();
+    void add_changes();
+    base::Result<void> check_owner(OpId id) const;
+    std::optional<std::vector<std::uint32_t>> read_heads_index(Reader& reader, std::size_t count) const;
+    bool are_the_heads(std::vector<std::uint32_t> const& indices) const;
     void flush_map_entries();
+    void flush_elements();
 
     OpSet& m_ops;
     std::vector<std::uint32_t> m_actors;                         // file index -> actor index
@@ -72,8 +77,12 @@ private:
     // exactly its size instead of one grown by doubling.
     std::uint32_t m_entries_object = none;
     std::vector<Object::MapEntry> m_entries;
-    std::vector<ChangeMeta> m_changes; // read before the ops, added once hashed
+    // Likewise a sequence's elements, in order: its blocks are made full.
+    std::uint32_t m_elements_object = none;
+    std::vector<std::uint32_t> m_elements;
+    std::vector<ChangeMeta> m_changes; // read before the ops, added after them
     std::uint64_t m_op_budget = 0;     // at most this many ops: the sum of each actor's last maxOp
+    std::vector<std::uint64_t> m_last_max_op; // by actor index: its last change's maxOp
 };
 
 base::Result<void> DocumentLoader::load(std::span<std::uint8_t const> contents)
@@ -120,11 +129,86 @@ base::Result<void> DocumentLoader::load(std::span<std::uint8_t const> contents)
     TRY_VOID(read_ops(*op_columns, max_rows));
     TRY_VOID(read_extra_op_columns(*op_columns));
     TRY_VOID(resolve_successors());
-    TRY_VOID(attach_ops());
-    std::sort(heads.begin(), heads.end());
-    if (m_ops.heads() != heads)
+    // Where the chunk says which changes its heads are, and they are the changes
+    // nothing depends on, their hashes are taken as stored and the others are
+    // computed when first asked for. Otherwise every change is hashed now.
+    auto head_changes = read_heads_index(reader, heads.size());
+    auto sorted_heads = heads;
+    std::sort(sorted_heads.begin(), sorted_heads.end());
+    bool const distinct = std::adjacent_find(sorted_heads.begin(), sorted_heads.end()) == sorted_heads.end();
+    bool const defer = distinct && head_changes && are_the_heads(*head_changes);
+    add_changes();
+    auto const change_count = static_cast<std::uint32_t>(m_ops.m_changes.size());
+    auto const op_count = static_cast<std::uint32_t>(m_ops.m_ops.size());
+    if (defer) {
+        auto pending = std::make_unique<OpSet::PendingHistory>();
+        pending->changes = change_count;
+        pending->ops = op_count;
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            auto const change = (*head_changes)[i];
+            m_ops.m_changes[change].hash = heads[i];
+            m_ops.m_change_lookup.emplace(heads[i], change);
+            pending->heads.push_back(change);
+        }
+        m_ops.m_pending_history = std::move(pending);
+        m_ops.m_change_ops_base = op_count;
+        return {};
+    }
+    m_ops.attach_ops(change_count, op_count, m_ops.m_change_ops);
+    m_ops.m_change_lookup.reserve(change_count);
+    for (std::uint32_t k = 0; k < change_count; ++k) {
+        auto& meta = m_ops.m_changes[k];
+        meta.hash = chunk_hash(ChunkType::Change, m_ops.encode_change_body(meta));
+        m_ops.m_change_lookup.emplace(meta.hash, k);
+    }
+    if (m_ops.heads() != sorted_heads)
         return base::error("document: stored heads do not match its changes (corrupt or unsupported data)");
     return {};
+}
+
+// Changes arrive in an order that applies (each after its dependencies).
+void DocumentLoader::add_changes()
+{
+    // Grown one change at a time, the history would double and copy itself.
+    m_ops.m_changes.reserve(m_changes.size());
+    for (auto& meta : m_changes)
+        m_ops.add_change(std::move(meta), false);
+    m_changes = {};
+}
+
+// Every op belongs to a change of its actor: one whose maxOp is not below its counter.
+base::Result<void> DocumentLoader::check_owner(OpId id) const
+{
+    if (id.actor >= m_last_max_op.size() || id.counter > m_last_max_op[id.actor])
+        return base::error("document: operations that belong to no change");
+    return {};
+}
+
+std::optional<std::vector<std::uint32_t>> DocumentLoader::read_heads_index(Reader& reader, std::size_t count) const
+{
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto index = reader.uleb();
+        if (!index || *index >= m_changes.size())
+            return std::nullopt;
+        out.push_back(static_cast<std::uint32_t>(*index));
+    }
+    return out;
+}
+
+bool DocumentLoader::are_the_heads(std::vector<std::uint32_t> const& indices) const
+{
+    std::vector<bool> depended_on(m_changes.size(), false);
+    for (auto const& change : m_changes)
+        for (auto dep : change.deps)
+            depended_on[dep] = true;
+    std::vector<std::uint32_t> heads;
+    for (std::uint32_t i = 0; i < m_changes.size(); ++i)
+        if (!depended_on[i])
+            heads.push_back(i);
+    auto sorted = indices;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted == heads;
 }
 
 base::Result<void> DocumentLoader::read_ops(ColumnSet const& columns, std::size_t max_rows)
@@ -135,6 +219,7 @@ base::Result<void> DocumentLoader::read_ops(ColumnSet const& columns, std::size_
         CRDT_TRY(more, decoder.next(op));
         if (!*more) {
             flush_map_entries();
+            flush_elements();
             return {};
         }
         TRY_VOID(add_op(op));
@@ -150,6 +235,15 @@ void DocumentLoader::flush_map_entries()
     entries.insert(entries.end(), m_entries.begin(), m_entries.end());
     m_entries.clear();
     m_entries_object = none;
+}
+
+void DocumentLoader::flush_elements()
+{
+    if (m_elements_object == none)
+        return;
+    m_ops.sequence_of(m_ops.m_objects[m_elements_object]).append_loaded(m_ops.m_ops, m_elements);
+    m_elements.clear();
+    m_elements_object = none;
 }
 
 // Before deletions are rebuilt: the ops read so far are exactly the chunk's rows.
@@ -215,6 +309,7 @@ base::Result<void> DocumentLoader::add_op(ChangeOp const& in)
     op.action = in.action;
     op.set_value(m_ops.pack(in.value));
     op.expand = in.expand;
+    TRY_VOID(check_owner(op.id));
     auto index = static_cast<std::uint32_t>(ops.size());
     ops.push_back(op);
     if (!m_ops.m_op_index.insert(index))
@@ -244,7 +339,11 @@ base::Result<void> DocumentLoader::add_op(ChangeOp const& in)
         m_entries_object = op.obj;
         m_entries.push_back(m_ops.map_entry(index));
     } else if (op.insert) {
-        m_ops.sequence_of(target).append(ops, index, false);
+        if (m_elements_object != op.obj) {
+            flush_elements();
+            m_elements_object = op.obj;
+        }
+        m_elements.push_back(index);
     } else if (op.action != std::uint8_t(Action::Delete)) {
         m_ops.m_elem_ops[op.key].push_back(index);
     }
@@ -260,6 +359,7 @@ base::Result<void> DocumentLoader::resolve_successors()
     for (auto [pred, succ_id] : m_successors) {
         auto succ = m_ops.m_op_index.find(succ_id);
         if (succ == none) {
+            TRY_VOID(check_owner(succ_id));
             Op del;
             del.id = succ_id;
             del.obj = ops[pred].obj;
@@ -374,75 +474,11 @@ base::Result<void> DocumentLoader::read_changes(ColumnSet const& columns, std::s
         m_changes.push_back(std::move(meta));
     }
     m_op_budget = 0;
-    for (auto max : last_max)
-        m_op_budget += max;
-    return {};
-}
-
-// Gives every op to its change (the first of its actor's changes whose maxOp is not
-// below the op's counter), then hashes the changes in order.
-base::Result<void> DocumentLoader::attach_ops()
-{
-    auto const& ops = m_ops.m_ops;
-    std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> by_actor(m_ops.m_actors.size());
-    for (std::uint32_t i = 0; i < m_changes.size(); ++i)
-        by_actor[m_changes[i].actor].emplace_back(m_changes[i].max_op, i);
-    std::vector<std::uint32_t> owner(ops.size());
-    std::vector<std::uint32_t> count(m_changes.size() + 1, 0);
-    std::vector<std::uint64_t> lowest(m_changes.size(), UINT64_MAX);
-    for (std::uint32_t i = 0; i < ops.size(); ++i) {
-        auto const& list = by_actor[ops[i].id.actor];
-        auto found = std::lower_bound(list.begin(), list.end(), std::pair{ ops[i].id.counter, std::uint32_t(0) });
-        if (found == list.end())
-            return base::error("document: operations that belong to no change");
-        owner[i] = found->second;
-        ++count[found->second + 1];
-        lowest[found->second] = std::min<std::uint64_t>(lowest[found->second], std::uint64_t{ ops[i].id.counter });
+    m_last_max_op.assign(m_ops.m_actors.size(), 0);
+    for (std::size_t i = 0; i < last_max.size(); ++i) {
+        m_op_budget += last_max[i];
+        m_last_max_op[m_actors[i]] = last_max[i];
     }
-    for (std::size_t k = 0; k < m_changes.size(); ++k)
-        count[k + 1] += count[k];
-    // A well-formed change numbers its ops lowest..maxOp without gaps, so each op's
-    // slot follows from its counter; anything else is sorted below.
-    auto& list = m_ops.m_change_ops;
-    list.assign(ops.size(), none);
-    for (std::uint32_t i = 0; i < ops.size(); ++i) {
-        auto k = owner[i];
-        auto slot = ops[i].id.counter - lowest[k];
-        if (slot < count[k + 1] - count[k] && list[count[k] + slot] == none)
-            list[count[k] + slot] = i;
-    }
-    if (std::find(list.begin(), list.end(), none) != list.end()) {
-        auto fill = count;
-        for (std::uint32_t i = 0; i < ops.size(); ++i)
-            list[fill[owner[i]]++] = i;
-    }
-    // Grown one change at a time, the history would double and copy itself.
-    m_ops.m_changes.reserve(m_changes.size());
-    m_ops.m_change_lookup.reserve(m_changes.size());
-    for (std::uint32_t k = 0; k < m_changes.size(); ++k) {
-        auto& meta = m_changes[k];
-        meta.ops_begin = count[k];
-        meta.ops_count = count[k + 1] - count[k];
-        auto first = list.begin() + meta.ops_begin;
-        auto last = first + meta.ops_count;
-        // Doc order interleaves a change's ops; the change lists them by counter.
-        bool sorted = std::is_sorted(first, last, [&](auto a, auto b) { return ops[a].id.counter < ops[b].id.counter; });
-        if (!sorted) {
-            std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
-            keyed.reserve(meta.ops_count);
-            for (auto it = first; it != last; ++it)
-                keyed.emplace_back(std::uint64_t{ ops[*it].id.counter }, *it);
-            std::sort(keyed.begin(), keyed.end());
-            for (std::size_t j = 0; j < keyed.size(); ++j)
-                first[static_cast<std::ptrdiff_t>(j)] = keyed[j].second;
-        }
-        meta.start_op = meta.ops_count == 0 ? meta.max_op + 1 : ops[*first].id.counter;
-        if (meta.seq != m_ops.m_actor_changes[meta.actor].size() + 1)
-            return base::error("document: changes out of order");
-        meta.hash = chunk_hash(ChunkType::Change, m_ops.encode_change_body(meta));
-        m_ops.add_change(std::move(meta));
-    }
-    m_changes = {};
     return {};
 }
 

@@ -13,13 +13,14 @@
 
 namespace crdt {
 
-void OpSet::add_change(ChangeMeta meta)
+void OpSet::add_change(ChangeMeta meta, bool hashed)
 {
     auto index = static_cast<std::uint32_t>(m_changes.size());
     for (auto dep : meta.deps)
         std::erase(m_heads, dep);
     m_heads.push_back(index);
-    m_change_lookup.emplace(meta.hash, index);
+    if (hashed)
+        m_change_lookup.emplace(meta.hash, index);
     m_actor_changes[meta.actor].push_back(index);
     m_changes.push_back(std::move(meta));
 }
@@ -33,7 +34,7 @@ void OpSet::commit(std::optional<std::string> message, std::optional<std::int64_
     meta.seq = m_actor_changes[m_local_actor].size() + 1;
     meta.start_op = m_pending_start;
     meta.max_op = m_max_op;
-    meta.ops_begin = static_cast<std::uint32_t>(m_change_ops.size());
+    meta.ops_begin = static_cast<std::uint32_t>(m_change_ops_base + m_change_ops.size());
     meta.ops_count = static_cast<std::uint32_t>(m_ops.size() - m_pending_first);
     for (auto index = m_pending_first; index < m_ops.size(); ++index)
         m_change_ops.push_back(index);
@@ -82,8 +83,8 @@ std::vector<std::uint32_t> OpSet::changes_since(std::vector<ChangeHash> const& s
         }
     };
     for (auto const& hash : since)
-        if (auto found = m_change_lookup.find(hash); found != m_change_lookup.end())
-            reach(found->second, from_since);
+        if (auto found = change_index(hash))
+            reach(*found, from_since);
     for (auto head : m_heads)
         reach(head, from_heads);
 
@@ -111,7 +112,7 @@ std::vector<ChangeHash> OpSet::missing_deps(std::span<ChangeHash const> heads) c
         queued.insert(entry.hash);
     std::vector<ChangeHash> out;
     auto consider = [&](ChangeHash const& hash) {
-        if (!m_change_lookup.contains(hash) && !queued.contains(hash))
+        if (!queued.contains(hash) && !change_index(hash))
             out.push_back(hash);
     };
     for (auto const& entry : m_queue)
@@ -144,7 +145,7 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
     };
     auto for_each_op = [&](auto&& f) {
         for (auto i = meta.ops_begin; i < meta.ops_begin + meta.ops_count; ++i)
-            f(m_change_ops[i]);
+            f(change_op(i));
     };
     for_each_op([&](std::uint32_t index) {
         auto const& op = m_ops[index];
@@ -199,8 +200,11 @@ std::vector<std::uint8_t> OpSet::encode_change_body(ChangeMeta const& meta) cons
 
 std::vector<std::uint8_t> OpSet::encode_change_chunk(std::uint32_t change) const
 {
-    std::vector<std::uint8_t> out;
     auto const& meta = m_changes[change];
+    // The body names its dependencies by hash.
+    if (is_loaded(change) || std::any_of(meta.deps.begin(), meta.deps.end(), [&](auto dep) { return hash_pending(dep); }))
+        complete_loaded_history();
+    std::vector<std::uint8_t> out;
     if (!meta.original.empty())
         write_chunk(out, ChunkType::Change, meta.original);
     else
@@ -210,13 +214,13 @@ std::vector<std::uint8_t> OpSet::encode_change_chunk(std::uint32_t change) const
 
 base::Result<void> OpSet::apply_change(ChangeData change, ChangeHash hash, std::span<std::uint8_t const> contents)
 {
-    if (m_change_lookup.contains(hash))
+    if (knows_change(hash, change.actors.front(), change.seq))
         return {};
     for (auto const& queued : m_queue)
         if (queued.hash == hash)
             return {};
     bool ready = std::all_of(change.deps.begin(), change.deps.end(),
-        [&](auto const& dep) { return m_change_lookup.contains(dep); });
+        [&](auto const& dep) { return change_index(dep).has_value(); });
     if (!ready) {
         m_queue.push_back({ std::move(change), hash, std::vector<std::uint8_t>(contents.begin(), contents.end()) });
         return {};
@@ -236,12 +240,13 @@ base::Result<void> OpSet::apply_ready_queue()
         for (std::size_t i = 0; i < m_queue.size(); ++i) {
             auto const& deps = m_queue[i].change.deps;
             bool ready = std::all_of(deps.begin(), deps.end(),
-                [&](auto const& dep) { return m_change_lookup.contains(dep); });
+                [&](auto const& dep) { return change_index(dep).has_value(); });
             if (!ready)
                 continue;
             auto entry = std::move(m_queue[i]);
             m_queue.erase(m_queue.begin() + static_cast<std::ptrdiff_t>(i));
-            if (!m_change_lookup.contains(entry.hash))
+            auto const& author = entry.change.actors.front();
+            if (!knows_change(entry.hash, author, entry.change.seq))
                 TRY_VOID(apply_now(entry.change, entry.hash, entry.contents));
             progress = true;
             break;
@@ -345,7 +350,7 @@ base::Result<void> OpSet::apply_now(ChangeData const& change, ChangeHash const& 
     auto resolve = [&](OpRef ref) { return m_op_index.find({ ref.counter, actor_map[ref.actor] }); };
 
     std::vector<std::uint32_t> preds;
-    auto const ops_begin = static_cast<std::uint32_t>(m_change_ops.size());
+    auto const ops_begin = static_cast<std::uint32_t>(m_change_ops_base + m_change_ops.size());
     for (std::size_t row = 0; row < change.ops.size(); ++row) {
         auto const& in = change.ops[row];
         Op op;
@@ -378,7 +383,7 @@ base::Result<void> OpSet::apply_now(ChangeData const& change, ChangeHash const& 
     meta.extra = change.extra;
     meta.hash = hash;
     for (auto const& dep : change.deps)
-        meta.deps.push_back(m_change_lookup.at(dep));
+        meta.deps.push_back(*change_index(dep));
     auto encoded = encode_change_body(meta);
     bool same = encoded.size() == contents.size()
         && (contents.empty() || std::memcmp(encoded.data(), contents.data(), contents.size()) == 0);

@@ -7,6 +7,7 @@
 
 #include "crdt/op_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
         if (m_slots.empty())
             return none;
         auto const tag = tag_for(id);
-        for (auto i = slot_for(id);; i = (i + 1) & m_mask) {
+        for (auto i = slot_for(id);; i = following(i)) {
             auto index = m_slots[i];
             if (index == none)
                 return none;
@@ -35,15 +36,16 @@ public:
     bool insert(std::uint32_t index)
     {
         if ((m_size + 1) * 10 > m_slots.size() * 7)
-            grow(m_slots.empty() ? 64 : m_slots.size() * 2);
+            grow(m_slots.empty() ? 64 : m_slots.size() / 16 * 24);
         return place(index);
     }
 
+    // As many groups of eight slots as `count` ids need, and an eighth more for
+    // the edits that follow (a load): a table sized by powers of two would be
+    // up to twice that. Growing adds half.
     void reserve(std::size_t count)
     {
-        std::size_t size = m_slots.empty() ? 64 : m_slots.size();
-        while ((count + 1) * 10 > size * 7)
-            size *= 2;
+        auto const size = std::max<std::size_t>(64, ((count + 1) * 10 / 7 * 9 / 8 + 8) / 8 * 8);
         if (size > m_slots.size())
             grow(size);
     }
@@ -53,12 +55,16 @@ public:
 private:
     // Runs of eight consecutive counters of one actor land in adjacent slots: ops
     // are mostly looked up in counter order, and this keeps those lookups in cache.
+    // The group comes from the hash's top bits scaled to the number of groups.
     std::size_t slot_for(OpId id) const
     {
         std::uint64_t h = (id.counter >> 3) * 0x9e3779b97f4a7c15ull ^ (std::uint64_t(id.actor) * 0xc2b2ae3d27d4eb4full);
         h ^= h >> 29;
-        return static_cast<std::size_t>((h << 3) | (id.counter & 7)) & m_mask;
+        auto const group = ((h >> 32) * (m_slots.size() / 8)) >> 32;
+        return static_cast<std::size_t>(group * 8 + (id.counter & 7));
     }
+
+    std::size_t following(std::size_t slot) const { return slot + 1 == m_slots.size() ? 0 : slot + 1; }
 
     static std::uint8_t tag_for(OpId id)
     {
@@ -69,7 +75,7 @@ private:
     {
         auto id = (*m_ops)[index].id;
         auto const tag = tag_for(id);
-        for (auto i = slot_for(id);; i = (i + 1) & m_mask) {
+        for (auto i = slot_for(id);; i = following(i)) {
             auto& slot = m_slots[i];
             if (slot == none) {
                 slot = index;
@@ -87,7 +93,6 @@ private:
         std::vector<std::uint32_t> old = std::move(m_slots);
         m_slots.assign(size, none);
         m_tags.assign(size, 0);
-        m_mask = size - 1;
         m_size = 0;
         for (auto index : old)
             if (index != none)
@@ -97,7 +102,6 @@ private:
     OpTable const* m_ops;
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint8_t> m_tags;
-    std::size_t m_mask = 0;
     std::size_t m_size = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,7 +86,7 @@ struct ChangeMeta {
     std::vector<std::uint8_t> extra;
     // The received bytes, kept only when re-encoding would not reproduce them.
     std::vector<std::uint8_t> original;
-    // This change's ops, in counter order: m_change_ops[ops_begin, ops_begin + ops_count).
+    // This change's ops, in counter order: change_op(ops_begin + i) for i below ops_count.
     std::uint32_t ops_begin = 0;
     std::uint32_t ops_count = 0;
 };
@@ -190,12 +191,8 @@ public:
     void commit(std::optional<std::string> message, std::optional<std::int64_t> time);
     std::vector<ChangeHash> heads() const;
     std::vector<std::uint32_t> changes_since(std::vector<ChangeHash> const& since) const;
-    std::optional<std::uint32_t> change_index(ChangeHash const& hash) const
-    {
-        auto found = m_change_lookup.find(hash);
-        return found == m_change_lookup.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
-    }
-    ChangeHash const& change_hash(std::uint32_t change) const { return m_changes[change].hash; }
+    std::optional<std::uint32_t> change_index(ChangeHash const& hash) const;
+    ChangeHash const& change_hash(std::uint32_t change) const;
     std::vector<std::uint32_t> const& change_deps(std::uint32_t change) const { return m_changes[change].deps; }
     // Hashes in `heads` or among the dependencies of queued changes that are
     // neither applied nor queued; sorted.
@@ -243,7 +240,22 @@ private:
     std::uint32_t winner_among_element_ops(std::uint32_t elem) const;
     std::int64_t counter_value(std::uint32_t op) const;
     std::vector<std::uint8_t> encode_change_body(ChangeMeta const& meta) const;
-    void add_change(ChangeMeta meta);
+    // `hashed`: meta.hash is known (a loaded change's may not be yet).
+    void add_change(ChangeMeta meta, bool hashed = true);
+    // A loaded document's history, completed when first needed (loaded_history.cpp).
+    bool is_loaded(std::uint32_t change) const { return m_pending_history && change < m_pending_history->changes; }
+    bool hash_pending(std::uint32_t change) const;
+    void complete_loaded_history() const;
+    // Gives each of the first `op_count` ops to its change among the first
+    // `change_count` (the first of its actor's changes whose maxOp is not below
+    // its counter), listing every change's ops in counter order in `list`.
+    void attach_ops(std::uint32_t change_count, std::uint32_t op_count, std::vector<std::uint32_t>& list);
+    std::uint32_t change_op(std::size_t position) const
+    {
+        return position < m_change_ops_base ? m_pending_history->change_ops[position]
+                                             : m_change_ops[position - m_change_ops_base];
+    }
+    bool knows_change(ChangeHash const& hash, ActorId const& author, std::uint64_t seq) const;
     base::Result<void> check_change(ChangeData const& change, std::vector<std::uint32_t> const& actor_map) const;
     base::Result<void> apply_now(ChangeData const& change, ChangeHash const& hash, std::span<std::uint8_t const> contents);
     base::Result<void> apply_ready_queue();
@@ -287,9 +299,25 @@ private:
 
     std::vector<ChangeMeta> m_changes;
     std::unordered_map<ChangeHash, std::uint32_t> m_change_lookup;
+    // A loaded document chunk names its heads. Which op belongs to which of
+    // its changes and the other changes' hashes are worked out when something
+    // first asks (sync, get_changes, a change that is not new); written only
+    // inside `once`, so readers on other threads stay safe.
+    struct PendingHistory {
+        std::uint32_t changes = 0; // loaded changes: indices below this
+        std::uint32_t ops = 0;     // loaded ops: indices below this
+        std::vector<std::uint32_t> heads; // hashed already (in m_change_lookup)
+        std::once_flag once;
+        std::vector<std::uint32_t> change_ops; // the loaded changes' ops
+        std::unordered_map<ChangeHash, std::uint32_t> lookup; // the other loaded changes
+    };
+    std::unique_ptr<PendingHistory> m_pending_history;
     std::vector<std::vector<std::uint32_t>> m_actor_changes; // by actor, then seq - 1
     std::vector<std::uint32_t> m_heads;
+    // Ops of the changes made or applied since a load (whose changes' ops
+    // are in m_pending_history): position ops_begin - m_change_ops_base.
     std::vector<std::uint32_t> m_change_ops;
+    std::size_t m_change_ops_base = 0;
     struct Queued {
         ChangeData change;
         ChangeHash hash;

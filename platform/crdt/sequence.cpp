@@ -47,9 +47,21 @@ bool Sequence::visible(Position p) const
     return (m_blocks[m_order[p.order]].elems[p.offset] & visible_bit) != 0;
 }
 
-void Sequence::append(OpTable& ops, std::uint32_t elem, bool visible)
+void Sequence::append_loaded(OpTable& ops, std::span<std::uint32_t const> elems)
 {
-    insert(ops, end(), elem, visible);
+    auto const blocks = (elems.size() + max_block - 1) / max_block;
+    m_blocks.reserve(m_blocks.size() + blocks);
+    m_order.reserve(m_order.size() + blocks);
+    for (std::size_t begin = 0; begin < elems.size(); begin += max_block) {
+        auto const id = static_cast<std::uint32_t>(m_blocks.size());
+        auto& block = m_blocks.emplace_back();
+        block.order = static_cast<std::uint32_t>(m_order.size());
+        auto const part = elems.subspan(begin, std::min(max_block, elems.size() - begin));
+        block.elems.assign(part.begin(), part.end());
+        for (auto elem : part)
+            ops[elem].aux = id;
+        m_order.push_back(id);
+    }
 }
 
 void Sequence::insert(OpTable& ops, Position at, std::uint32_t elem, bool visible)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,9 @@ public:
     std::size_t visible_count() const { return m_visible_total; }
     bool empty() const { return m_blocks.empty(); }
 
-    // Appends at the end (loading elements that are already in order).
-    void append(OpTable& ops, std::uint32_t elem, bool visible);
+    // Appends elements already in order, hidden (a load), in blocks of exactly
+    // their size, full but for the last.
+    void append_loaded(OpTable& ops, std::span<std::uint32_t const> elems);
     // Inserts before `at`; at == end() appends.
     void insert(OpTable& ops, Position at, std::uint32_t elem, bool visible);
 
