@@ -185,12 +185,6 @@ std::optional<Attachment> shown_attachment(ChatApp const& app, std::string_view 
     return *message->attachment;
 }
 
-std::string content_key(std::string_view blob)
-{
-    constexpr std::string_view prefix = "orvo-blob://";
-    return std::string(blob.starts_with(prefix) ? blob.substr(prefix.size()) : blob);
-}
-
 } // namespace
 
 void open_attachment(ChatApp& app, std::string_view msg)
@@ -198,8 +192,8 @@ void open_attachment(ChatApp& app, std::string_view msg)
     auto attachment = shown_attachment(app, msg);
     if (!attachment) return;
     app.export_answers.push_back(answer_in_background(
-        [key = content_key(attachment_blob(*attachment)), name = attachment_name(*attachment)]() -> std::string {
-            auto opened = open_blob_with_desktop(key, name);
+        [blob = attachment_blob(*attachment), name = attachment_name(*attachment)]() -> std::string {
+            auto opened = open_blob_with_desktop(blob, name, opened_copies_dir());
             return opened ? "Opening " + name + "…" : "Could not open " + name + ": " + opened.error();
         }));
 }
@@ -209,8 +203,8 @@ void save_attachment(ChatApp& app, std::string_view msg)
     auto attachment = shown_attachment(app, msg);
     if (!attachment) return;
     app.export_answers.push_back(answer_in_background(
-        [key = content_key(attachment_blob(*attachment)), name = attachment_name(*attachment)]() -> std::string {
-            auto saved = save_blob_copy(key, name, downloads_dir());
+        [blob = attachment_blob(*attachment), name = attachment_name(*attachment)]() -> std::string {
+            auto saved = save_blob_copy(blob, name, downloads_dir());
             return saved ? "Saved to Downloads as " + saved->filename().string()
                          : "Could not save " + name + ": " + saved.error();
         }));
