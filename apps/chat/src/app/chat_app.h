@@ -228,6 +228,7 @@ public:
     media::CuePlayer cue_player;
     CallOverlay call_overlay;
     std::optional<ScenarioCall> scenario_call; // joined by the first sync
+    std::vector<ChatAction> scenario_actions;  // dispatched by the first sync, once the document exists
     orvo_ui::widget::tooltip::TooltipHost tooltip_host;
 
     orvo_ui::image_store::ImageStore image_store;
