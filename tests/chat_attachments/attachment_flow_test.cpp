@@ -2,6 +2,7 @@
 // the answers sync collects, and the message a finished import posts.
 
 #include "attachments_fixture.h"
+#include "private_desktop.h"
 
 #include "app/attachment_flow.h"
 #include "actions/vocabulary/vocabulary.h"
@@ -311,4 +312,22 @@ TEST(AttachmentFlow, AFileDroppedOnTheWindowIsSharedFromWhereverItLies)
         EXPECT_EQ(p.app.sharing.current_notice(std::chrono::steady_clock::now()), c.notice);
     }
     EXPECT_EQ(p.with_attachments().size(), 1u);
+}
+
+TEST(AttachmentFlow, TheCardButtonsReportInTheFooterOnceTheirWorkIsDone)
+{
+    Picker p;
+    auto notice_after = [&](auto start) {
+        start();
+        EXPECT_TRUE(p.settle([&] { return p.app.export_answers.empty(); }));
+        return p.app.sharing.current_notice(std::chrono::steady_clock::now()).value_or("");
+    };
+    // The demo's picture is painted, so it saves; its notes file was never stored here.
+    EXPECT_EQ(notice_after([&] { save_attachment(p.app, "m_concept"); }), "Saved to Downloads as call-overlay-v3.png");
+    EXPECT_TRUE(fs::exists(private_desktop().home / "Downloads" / "call-overlay-v3.png"));
+    EXPECT_EQ(notice_after([&] { save_attachment(p.app, "m_concept"); }), "Saved to Downloads as call-overlay-v3 (1).png");
+    EXPECT_EQ(notice_after([&] { open_attachment(p.app, "m_tomas"); }),
+              "Could not open moq-over-mesh.md: the shared file is not on this device");
+    EXPECT_EQ(notice_after([&] { save_attachment(p.app, "m_tomas"); }),
+              "Could not save moq-over-mesh.md: the shared file is not on this device");
 }
