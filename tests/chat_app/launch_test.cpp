@@ -76,9 +76,9 @@ TEST(LaunchDescription, AdvertisesTheScenariosAndWindowSize)
 {
     auto d = chat::launch_description();
     EXPECT_TRUE(d.app_id.ends_with(".chat"));
-    ASSERT_EQ(d.screenshot_scenarios.size(), 22u);
+    ASSERT_EQ(d.screenshot_scenarios.size(), 25u);
     EXPECT_EQ(d.screenshot_scenarios.front(), "narrow");
-    EXPECT_EQ(d.screenshot_scenarios.back(), "message-bar");
+    EXPECT_EQ(d.screenshot_scenarios.back(), "profile");
     EXPECT_EQ(d.initial_size(), (orvo_ui::Size{1280, 800}));
     EXPECT_TRUE(d.uses_document());
     EXPECT_FALSE(d.borderless);

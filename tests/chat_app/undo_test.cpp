@@ -30,6 +30,7 @@ struct Demo {
 // the edited flag and the history are compared by the cases that care; a reaction
 // put back joins its group last, so who reacted is compared as a set.
 struct Snapshot {
+    std::vector<Workspace> workspaces;
     std::vector<Channel> channels;
     std::vector<Category> categories;
     std::vector<Message> messages;
@@ -38,7 +39,7 @@ struct Snapshot {
 
 Snapshot snapshot(crdt::Document& doc)
 {
-    Snapshot s {list_channels(doc), list_categories(doc), {}};
+    Snapshot s {list_workspaces(doc), list_channels(doc), list_categories(doc), {}};
     for (auto message : all_messages(doc, s.channels)) {
         message.edited = false;
         message.history.clear();
@@ -65,6 +66,7 @@ TEST(Undo, EachKindOfChangeIsPutBackAndMadeAgain)
         {"rename a channel", action::RenameChannel {"c_frontend", "web"}},
         {"archive", action::ArchiveChannel {"c_frontend", true}},
         {"rename a category", action::RenameCategory {"cat_acme_main", "Rooms"}},
+        {"rename a workspace", action::RenameWorkspace {"ws_acme", "Acme Studio"}},
         {"delete a channel with its messages", action::DeleteChannel {"c_crit"}},
         {"delete a category with channels", action::DeleteCategory {"cat_acme_main"}},
     };

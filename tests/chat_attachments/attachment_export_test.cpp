@@ -4,6 +4,7 @@
 #include "attachments_fixture.h"
 
 #include "app/attachment_export.h"
+#include "app/views/demo_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,13 @@ TEST(AttachmentExport, SavingAgainTakesTheNextFreeNameAndNeverOverwrites)
     ASSERT_TRUE(escaped) << escaped.error();
     EXPECT_EQ(escaped->parent_path(), downloads);
     EXPECT_FALSE(fs::exists(box.root / "outside.txt"));
+
+    // The demo's pictures are painted, not stored: they save as the PNG the timeline shows.
+    auto picture = save_blob_copy(views::demo_call_grid, "call-overlay-v3.png", downloads);
+    ASSERT_TRUE(picture) << picture.error();
+    auto painted = views::paint_demo_picture(views::demo_call_grid);
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(contents(*picture), std::string(painted->begin(), painted->end()));
 }
 
 TEST(AttachmentExport, FailuresSayWhyAndWriteNothing)

@@ -2,6 +2,7 @@
 // the answers sync collects, and the message a finished import posts.
 
 #include "attachments_fixture.h"
+#include "private_desktop.h"
 
 #include "app/attachment_flow.h"
 #include "actions/vocabulary/vocabulary.h"
@@ -311,4 +312,51 @@ TEST(AttachmentFlow, AFileDroppedOnTheWindowIsSharedFromWhereverItLies)
         EXPECT_EQ(p.app.sharing.current_notice(std::chrono::steady_clock::now()), c.notice);
     }
     EXPECT_EQ(p.with_attachments().size(), 1u);
+}
+
+TEST(AttachmentFlow, TheCardButtonsReportInTheFooterOnceTheirWorkIsDone)
+{
+    Picker p;
+    auto notice_after = [&](auto start) {
+        start();
+        EXPECT_TRUE(p.settle([&] { return p.app.export_answers.empty(); }));
+        return p.app.sharing.current_notice(std::chrono::steady_clock::now()).value_or("");
+    };
+    // The demo's picture is painted, so it saves; its notes file was never stored here.
+    EXPECT_EQ(notice_after([&] { save_attachment(p.app, "m_concept"); }), "Saved to Downloads as call-overlay-v3.png");
+    EXPECT_TRUE(fs::exists(private_desktop().home / "Downloads" / "call-overlay-v3.png"));
+    EXPECT_EQ(notice_after([&] { save_attachment(p.app, "m_concept"); }), "Saved to Downloads as call-overlay-v3 (1).png");
+    EXPECT_EQ(notice_after([&] { open_attachment(p.app, "m_tomas"); }),
+              "Could not open moq-over-mesh.md: the shared file is not on this device");
+    EXPECT_EQ(notice_after([&] { save_attachment(p.app, "m_tomas"); }),
+              "Could not save moq-over-mesh.md: the shared file is not on this device");
+}
+
+TEST(AttachmentFlow, FilesDroppedTogetherAreSharedOneAfterAnother)
+{
+    Picker p;
+    std::vector<std::string> names = {"first.txt", "second.png", "third.txt"};
+    for (auto const& name : names) {
+        auto path = p.box.outside / name;
+        if (name.ends_with(".png")) {
+            auto png = png_picture(8, 6);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<char const*>(png.data()), std::streamsize(png.size()));
+        } else {
+            std::ofstream(path) << "notes in " << name;
+        }
+        p.app.handle_event(orvo_ui::FileDrop {path.string()}, p.doc);
+    }
+    auto const channel = p.app.current_channel;
+    p.app.current_channel = "c_general"; // moving on does not send the rest elsewhere
+    auto shared_in = [&](std::string const& id) {
+        std::vector<std::string> out;
+        for (auto const& messages : p.app.model.all_messages)
+            for (auto const& m : messages)
+                if (m.channel == id && m.attachment && attachment_blob(*m.attachment).size() == 64)
+                    out.push_back(attachment_name(*m.attachment));
+        return out;
+    };
+    ASSERT_TRUE(p.settle([&] { return shared_in(channel).size() == names.size() && !p.app.import_in_flight; }));
+    EXPECT_EQ(shared_in(channel), names) << "in the order they were dropped";
+    EXPECT_TRUE(p.app.waiting_drops.empty());
 }

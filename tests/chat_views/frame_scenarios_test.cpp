@@ -160,3 +160,23 @@ TEST(FrameScenarios, NarrowSidebarOpenedWithTheMenuOverlaysWithAScrim)
     EXPECT_TRUE(std::holds_alternative<control::Dismiss>(*hit_test(regions, {500, 400})));
     EXPECT_TRUE(shot.has("chat.channel:c_crit"));
 }
+
+TEST(FrameScenarios, PinsViewerAndProfileOpenTheirPopupsOverTheDemo)
+{
+    struct Case {
+        char const* scenario;
+        std::vector<char const*> present;
+    };
+    Case const cases[] = {
+        {"pins", {"chat.pinned:m_concept", "chat.pinned:m_me2", "chat.pin-list"}},
+        {"image-viewer", {"chat.image-viewer", "chat.open-attachment:m_concept", "chat.save-attachment:m_concept"}},
+        {"profile", {"chat.profile-name", "chat.profile", "chat.profile-status:0", "chat.profile-status:3"}},
+    };
+    for (auto const& c : cases) {
+        for (std::uint32_t width : {1280u, 900u}) {
+            Shot shot(c.scenario, width, 700);
+            for (auto id : c.present) EXPECT_TRUE(shot.has(id)) << c.scenario << " " << width << ": " << id;
+            EXPECT_GE(shot.count<control::Dismiss>(), 1u) << c.scenario << ": a click outside closes it";
+        }
+    }
+}

@@ -126,6 +126,18 @@ TEST(NewChannels, ATextChannelOpensAndStartsRenamingAVoiceRoomOnlyRenames)
     ASSERT_TRUE(d.app->rename_target);
     EXPECT_EQ(d.app->model.channel(d.app->rename_target->id)->kind, ChannelKind::Voice);
     EXPECT_EQ(d.app->current_channel, made) << "a voice room is not joined unasked";
+    d.key(Key::Escape);
+
+    // A folded category unfolds, or the name to type would be nowhere to see.
+    ASSERT_TRUE(d.app->dispatch_chat_action(d.doc(), action::SetCategoryCollapsed {"cat_acme_main", true}));
+    d.redraw();
+    d.click("chat.add-channel:ws_acme:cat_acme_main");
+    ASSERT_TRUE(d.app->rename_target);
+    EXPECT_TRUE(d.has("chat.rename"));
+    auto const& categories = d.app->model.categories;
+    auto main = std::find_if(categories.begin(), categories.end(), [](auto const& c) { return c.id == "cat_acme_main"; });
+    ASSERT_NE(main, categories.end());
+    EXPECT_FALSE(main->collapsed);
 }
 
 TEST(Profile, TheFooterOpensACardThatSetsNameAndStatus)

@@ -22,5 +22,5 @@ status=0
 "$APP" --screenshot "$out/d.png" --size 0x0 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "--size 0x0 exited with $status, expected 2"
 
-[ "$("$APP" --list-scenarios | wc -l)" -eq 22 ] || fail "scenario count"
+[ "$("$APP" --list-scenarios | wc -l)" -eq 25 ] || fail "scenario count"
 echo "ok"

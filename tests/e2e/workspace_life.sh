@@ -10,7 +10,20 @@ set -euo pipefail
 PICTURES=$(mktemp -d)
 export ORVO_CHAT_ATTACH_DIR=$(mktemp -d) # empty: the dropped file lies elsewhere
 export XDG_DATA_HOME=$(mktemp -d)        # the content store lives under it
-trap 'rm -rf "$PICTURES" "$ORVO_CHAT_ATTACH_DIR" "$XDG_DATA_HOME"' EXIT
+# A desktop of its own: Downloads under HOME, the opened copies in the cache, and
+# one default application for text files that records what it was handed.
+export HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_CACHE_HOME=$(mktemp -d)
+trap 'rm -rf "$PICTURES" "$ORVO_CHAT_ATTACH_DIR" "$XDG_DATA_HOME" "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"' EXIT
+mkdir -p "$XDG_DATA_HOME/applications" "$HOME/handled"
+cat > "$HOME/record-open.sh" <<SH
+#!/bin/sh
+{ printf '%s\\n' "\$1"; cat "\$1"; } > "$HOME/record" && mv "$HOME/record" "$HOME/handled/"
+SH
+chmod +x "$HOME/record-open.sh"
+printf '[Desktop Entry]\nType=Application\nName=Record open\nExec=%s %%f\nMimeType=text/plain;\n' \
+    "$HOME/record-open.sh" > "$XDG_DATA_HOME/applications/record-open.desktop"
+printf '[Default Applications]\ntext/plain=record-open.desktop\n' > "$XDG_CONFIG_HOME/mimeapps.list"
+printf 'the minutes, line one\n' > "$PICTURES/meeting notes.txt"
 python3 - "$PICTURES/dropped shot.png" <<'PY'
 import struct, sys, zlib
 w, h = 40, 30
@@ -93,6 +106,41 @@ for _ in $(seq 1 30); do
     sleep 0.1
 done
 [ "$(node_label sharing-notice)" = "Attachment shared" ] || fail "no notice that the dropped file was shared"
+
+# Ids of the messages whose node ids start with a prefix, from the dumped tree.
+nodes_after() {
+    python3 -c "
+import json, sys
+def walk(n):
+    yield n
+    for c in n.get('children', []): yield from walk(c)
+print(' '.join(n['id'][len(sys.argv[1]):] for n in walk(json.load(open('$A11Y'))) if n['id'].startswith(sys.argv[1])))" "$1"
+}
+
+# The picture opens in the viewer, which saves it under Downloads.
+picture=$(nodes_after chat.view-image:)
+[ -n "$picture" ] || fail "the dropped picture has no viewer button"
+click_node "$window" "chat.view-image:$picture"
+wait_node "chat.save-attachment:$picture" # the viewer's own button
+click_node "$window" "chat.save-attachment:$picture"
+for _ in $(seq 1 50); do [ -f "$HOME/Downloads/dropped shot.png" ] && break; sleep 0.1; done
+cmp -s "$HOME/Downloads/dropped shot.png" "$PICTURES/dropped shot.png" || fail "the saved picture differs"
+xdotool key Escape
+wait_node "chat.save-attachment:$picture" gone
+
+# A dropped text file is a file card whose "Open" hands it to the default application.
+"$DROP_FILE" "$window" "$wx" "$wy" "$(python3 -c "import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())" "$PICTURES/meeting notes.txt")"
+for _ in $(seq 1 50); do [ -n "$(nodes_after chat.open-attachment:)" ] && break; sleep 0.1; done
+notes=$(nodes_after chat.open-attachment:)
+[ -n "$notes" ] || fail "the dropped text file has no Open button"
+click_node "$window" "chat.open-attachment:$notes"
+for _ in $(seq 1 100); do [ -n "$(ls "$HOME/handled")" ] && break; sleep 0.1; done
+record=$HOME/handled/$(ls "$HOME/handled" | head -n 1)
+[ -f "$record" ] || fail "the default application was never started"
+opened=$(head -n 1 "$record")
+notes_key=$(sha256sum "$PICTURES/meeting notes.txt" | cut -d' ' -f1)
+[ "$opened" = "$XDG_CACHE_HOME/orvo-chat/opened/$notes_key/meeting notes.txt" ] || fail "the application was handed $opened"
+[ "$(tail -n +2 "$record")" = "the minutes, line one" ] || fail "the application read: $(tail -n +2 "$record")"
 
 "$CLOSE_WINDOW" "$window"
 expect_exit 0

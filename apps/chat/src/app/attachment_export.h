@@ -4,7 +4,9 @@
 // directory, or a copy handed to the desktop's default application.
 
 #include "base/result.h"
+#include "blobstore/blobstore.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,14 +24,28 @@ std::string numbered_file_name(std::string_view name, unsigned number);
 // The user's download directory (XDG), else "Downloads" in the home directory.
 std::filesystem::path downloads_dir();
 
-// Copies the stored bytes under `key` into `dir` (made when missing) as the
-// first free numbered name; an existing file is never replaced. Answers the
-// path written.
-base::Result<std::filesystem::path> save_blob_copy(std::string_view key, std::string_view name,
+// The bytes an attachment's blob names: a content key (bare or behind
+// "orvo-blob://") from the shared store, a demo picture painted afresh.
+base::Result<zozi::blobstore::Bytes> attachment_bytes(std::string_view blob);
+
+// Copies the attachment's bytes into `dir` (made when missing) as the first
+// free numbered name; an existing file is never replaced. Answers the path written.
+base::Result<std::filesystem::path> save_blob_copy(std::string_view blob, std::string_view name,
                                                    std::filesystem::path const& dir);
 
-// Writes the bytes to this user's cache (once per content key) and asks the
-// desktop to open them with the default application for their type.
-base::Result<void> open_blob_with_desktop(std::string_view key, std::string_view name);
+// Where opened attachments are copied: "orvo-chat/opened" in the user's cache.
+std::filesystem::path opened_copies_dir();
+
+// Writes the attachment's bytes under `copies` (one directory per content, the
+// file keeping its own name, read-only since edits would go nowhere) and asks
+// the desktop to open it with the default application for its type. A copy
+// left from an earlier open is replaced, so what opens is always the shared
+// bytes. Answers the path handed over.
+base::Result<std::filesystem::path> open_blob_with_desktop(std::string_view blob, std::string_view name,
+                                                           std::filesystem::path const& copies);
+
+// Removes the copies under `copies` last opened more than `max_age` ago; a
+// copy still open in an application stays readable there until it closes.
+void remove_stale_opened_copies(std::filesystem::path const& copies, std::chrono::seconds max_age);
 
 } // namespace chat

@@ -160,6 +160,11 @@ void collect_attachment_answers(ChatApp& app, crdt::Document& doc)
         // picker to say how it went: the notice goes to the footer instead.
         if (!app.attach_panel_open && app.attachment_notice) app.sharing.show_notice(*app.attachment_notice);
     }
+    while (!app.import_in_flight && !app.waiting_drops.empty()) {
+        auto next = std::move(app.waiting_drops.front());
+        app.waiting_drops.pop_front();
+        start_import(app, std::move(next.channel), std::move(next.path));
+    }
     for (auto& receiver : app.export_answers)
         if (auto notice = poll(receiver)) app.sharing.show_notice(std::move(*notice));
     std::erase_if(app.export_answers, [](auto const& receiver) { return !receiver; });
@@ -171,8 +176,15 @@ void drop_file(ChatApp& app, std::string path)
         app.sharing.show_notice("Attachment import failed: no conversation is open");
         return;
     }
-    if (!start_import(app, app.current_channel, std::move(path)) && app.import_in_flight)
-        app.sharing.show_notice("Attachment import failed: another file is still being shared");
+    // Several files dropped at once arrive one event each: they wait their turn.
+    if (app.import_in_flight || !app.waiting_drops.empty()) {
+        if (app.waiting_drops.size() < max_waiting_drops)
+            app.waiting_drops.push_back({app.current_channel, std::move(path)});
+        else
+            app.sharing.show_notice("Attachment import failed: too many files dropped at once");
+        return;
+    }
+    start_import(app, app.current_channel, std::move(path));
 }
 
 namespace {
@@ -185,12 +197,6 @@ std::optional<Attachment> shown_attachment(ChatApp const& app, std::string_view 
     return *message->attachment;
 }
 
-std::string content_key(std::string_view blob)
-{
-    constexpr std::string_view prefix = "orvo-blob://";
-    return std::string(blob.starts_with(prefix) ? blob.substr(prefix.size()) : blob);
-}
-
 } // namespace
 
 void open_attachment(ChatApp& app, std::string_view msg)
@@ -198,8 +204,8 @@ void open_attachment(ChatApp& app, std::string_view msg)
     auto attachment = shown_attachment(app, msg);
     if (!attachment) return;
     app.export_answers.push_back(answer_in_background(
-        [key = content_key(attachment_blob(*attachment)), name = attachment_name(*attachment)]() -> std::string {
-            auto opened = open_blob_with_desktop(key, name);
+        [blob = attachment_blob(*attachment), name = attachment_name(*attachment)]() -> std::string {
+            auto opened = open_blob_with_desktop(blob, name, opened_copies_dir());
             return opened ? "Opening " + name + "…" : "Could not open " + name + ": " + opened.error();
         }));
 }
@@ -209,8 +215,8 @@ void save_attachment(ChatApp& app, std::string_view msg)
     auto attachment = shown_attachment(app, msg);
     if (!attachment) return;
     app.export_answers.push_back(answer_in_background(
-        [key = content_key(attachment_blob(*attachment)), name = attachment_name(*attachment)]() -> std::string {
-            auto saved = save_blob_copy(key, name, downloads_dir());
+        [blob = attachment_blob(*attachment), name = attachment_name(*attachment)]() -> std::string {
+            auto saved = save_blob_copy(blob, name, downloads_dir());
             return saved ? "Saved to Downloads as " + saved->filename().string()
                          : "Could not save " + name + ": " + saved.error();
         }));

@@ -51,8 +51,17 @@ struct ImportInFlight {
     std::uint64_t request = 0;
 };
 
+// A file dropped on the window while another was still being shared: it
+// follows into the conversation that was open when it was dropped.
+struct WaitingDrop {
+    std::string channel;
+    std::string path;
+};
+
 // Files larger than this are not shared.
 inline constexpr std::uint64_t max_shared_file_bytes = 33'554'432;
+// Files dropped at once beyond this many are refused rather than queued.
+inline constexpr std::size_t max_waiting_drops = 64;
 // A listing stops after this many files.
 inline constexpr std::size_t max_listed_files = 200;
 

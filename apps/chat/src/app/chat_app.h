@@ -38,6 +38,7 @@
 #include "ui/widget/widget.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -171,6 +172,7 @@ public:
     std::optional<std::string> attachment_notice;
     std::optional<std::uint64_t> listing_request;
     std::optional<ImportInFlight> import_in_flight;
+    std::deque<WaitingDrop> waiting_drops; // shared one after another
     std::uint64_t request_counter = 0;
     std::optional<std::string> composer_preset;
     std::optional<ComposerNotice> composer_notice;
@@ -228,6 +230,7 @@ public:
     media::CuePlayer cue_player;
     CallOverlay call_overlay;
     std::optional<ScenarioCall> scenario_call; // joined by the first sync
+    std::vector<ChatAction> scenario_actions;  // dispatched by the first sync, once the document exists
     orvo_ui::widget::tooltip::TooltipHost tooltip_host;
 
     orvo_ui::image_store::ImageStore image_store;

@@ -1,12 +1,14 @@
 #include "app/launch.h"
 
 #include "app/action_handler.h"
+#include "app/attachment_export.h"
 #include "app/chat_app.h"
 #include "app/screenshot.h"
 #include "app/sharing.h"
 #include "doc/private_state.h"
 #include "blobstore/blobstore.h"
 #include "identity/xdg_paths.h"
+#include "ui/exec/executor.h"
 #include "ui/persist/persist.h"
 
 #include <cstdlib>
@@ -50,6 +52,9 @@ std::unique_ptr<orvo_ui::Widget> make_root_widget()
     app->current_channel = open.channel;
     app->open_thread = open.thread;
     app->update_focus(); // typing goes to the main composer from the start
+    // A copy handed to an application a day ago has been read by now.
+    orvo_ui::exec::Executor::shared().submit(
+        [] { remove_stale_opened_copies(opened_copies_dir(), std::chrono::hours(24)); });
     return app;
 }
 

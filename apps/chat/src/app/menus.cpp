@@ -205,6 +205,16 @@ void ChatApp::open_new_channel(crdt::Document& doc, std::string const& id)
     refresh(doc);
     // A text channel opens, as a new category unfolds; a voice room is not joined unasked.
     auto const* channel = model.channel(id);
+    // The name is typed where the row stands, so a folded category unfolds first.
+    auto folded = std::find_if(model.categories.begin(), model.categories.end(), [&](Category const& category) {
+        return channel && category.id == channel->category && category.collapsed;
+    });
+    if (folded != model.categories.end()) {
+        auto const category = folded->id;
+        (void)dispatch_chat_action(doc, action::SetCategoryCollapsed {category, false});
+        refresh(doc);
+        channel = model.channel(id);
+    }
     if (channel && channel->kind == ChannelKind::Text) {
         open_conversation(channel->workspace, id);
         refresh(doc);

@@ -108,6 +108,16 @@ void ChatApp::apply_scenario(std::string_view name)
         quiet_conversation(*this);
         focused_message = "m_lise";
         undo.notice = DeletionNotice {"Message deleted", std::chrono::steady_clock::now() + std::chrono::hours(1)};
+    } else if (name == "pins") {
+        quiet_conversation(*this);
+        for (auto msg : {"m_concept", "m_me2"}) scenario_actions.push_back(action::PinMessage {"c_crit", msg, true});
+        pin_list_open = true;
+    } else if (name == "image-viewer") {
+        quiet_conversation(*this);
+        image_viewer.msg = "m_concept";
+    } else if (name == "profile") {
+        quiet_conversation(*this);
+        toggle_profile_card();
     } else if (name == "edit") {
         quiet_conversation(*this);
         edit_input.set_text("That's the one. Starting a huddle to walk through the grid — jump in. "

@@ -41,6 +41,7 @@ void ChatApp::sync(crdt::Document& doc)
         call.local_call.expanded = start->expanded;
         call.local_call.sharing = start->sharing;
     }
+    for (auto const& action : std::exchange(scenario_actions, {})) (void)dispatch_chat_action(doc, action);
     collect_attachment_answers(*this, doc);
     refresh(doc);
     bool reselected = repair_selection();

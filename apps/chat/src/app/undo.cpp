@@ -38,6 +38,13 @@ std::optional<Channel> find_channel(crdt::Document const& doc, std::string_view 
     return std::nullopt;
 }
 
+std::optional<Workspace> find_workspace(crdt::Document const& doc, std::string_view id)
+{
+    for (auto& workspace : list_workspaces(doc))
+        if (workspace.id == id) return std::move(workspace);
+    return std::nullopt;
+}
+
 std::optional<Category> find_category(crdt::Document const& doc, std::string_view id)
 {
     for (auto& category : list_categories(doc))
@@ -96,6 +103,10 @@ std::optional<UndoEntry> undo_entry_for(crdt::Document const& doc, ChatAction co
                 auto const channel = find_channel(doc, a.id);
                 if (!channel || channel->name == a.name) return std::nullopt;
                 return both_ways(RenameChannel {a.id, channel->name}, a);
+            } else if constexpr (std::is_same_v<A, RenameWorkspace>) {
+                auto const workspace = find_workspace(doc, a.id);
+                if (!workspace || workspace->name == a.name) return std::nullopt;
+                return both_ways(RenameWorkspace {a.id, workspace->name}, a);
             } else if constexpr (std::is_same_v<A, ArchiveChannel>) {
                 auto const channel = find_channel(doc, a.id);
                 if (!channel || channel->archived == a.archived) return std::nullopt;

@@ -40,6 +40,8 @@ void draw_image_viewer(ChatApp& app, orvo_ui::Painter& painter)
     }
     auto const& W = app.window_bounds;
     painter.fill_rect(W, orvo_ui::Color::black(0.86));
+    // The bar's caption and buttons sit over the rail and the header: darker there, so none of it shows through.
+    painter.fill_rect(Rect::from_edges(W.left(), W.top(), W.right(), W.top() + bar_height + 8), orvo_ui::Color::black(0.6));
 
     Rect area = Rect::from_edges(W.left() + margin, W.top() + bar_height + 8, W.right() - margin, W.bottom() - margin);
     auto lookup = app.image_store.get(attachment_source(image->blob));
