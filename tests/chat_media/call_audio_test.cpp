@@ -85,7 +85,7 @@ TEST(PlayoutTimeline, ABurstIsPlayedThenTrimmedBackToOnePacketOfLead)
     // Twelve more packets at once (a stall): up to the largest lead they play.
     int played = 0;
     for (int i = 0; i < 12; ++i) played += timeline.place(2000).has_value();
-    EXPECT_EQ(played, 10);
+    EXPECT_EQ(played, int(PlayoutTimeline::max_lead_ms / PlayoutTimeline::packet_ms));
     EXPECT_EQ(timeline.next_pts_ms(), 2000 + PlayoutTimeline::max_lead_ms + PlayoutTimeline::packet_ms);
     // Then live packets every 20 ms: one is dropped per window, quicker while the queue is long, until the lead
     // is back to one packet.
@@ -101,7 +101,7 @@ TEST(PlayoutTimeline, ABurstIsPlayedThenTrimmedBackToOnePacketOfLead)
             << "at " << now;
         last_drop = now;
     }
-    EXPECT_EQ(dropped, 9);
+    EXPECT_EQ(dropped, 5);
     EXPECT_LT(last_drop, 3200u) << "a second after the burst";
     EXPECT_EQ(timeline.next_pts_ms(), 6040u) << "the packet arriving at 6020 waits one packet's time";
 }

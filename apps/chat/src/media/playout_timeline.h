@@ -21,11 +21,11 @@ public:
     static constexpr std::uint64_t restart_lead_ms = 20;
     // A queue whose shortest wait over a window reached this holds a spare packet.
     static constexpr std::uint64_t standing_lead_ms = 40;
-    static constexpr std::uint64_t window_ms = 200;
-    static constexpr std::uint64_t long_queue_ms = 100;
-    static constexpr std::uint64_t long_queue_window_ms = 60;
-    // Past this a packet is dropped at once.
-    static constexpr std::uint64_t max_lead_ms = 200;
+    static constexpr std::uint64_t window_ms = 100;
+    static constexpr std::uint64_t long_queue_ms = 80;
+    static constexpr std::uint64_t long_queue_window_ms = 40;
+    // Past this a packet is dropped at once: six packets of backlog.
+    static constexpr std::uint64_t max_lead_ms = 120;
 
     // The presentation time of the next packet when the playback clock reads
     // `now_ms` (nothing before the clock runs), or nothing to drop the packet.
