@@ -16,21 +16,6 @@ using namespace chat::testing;
 
 namespace {
 
-std::string contents(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string store(std::string_view text)
-{
-    auto key = zozi::blobstore::put(zozi::blobstore::ByteView(reinterpret_cast<std::uint8_t const*>(text.data()), text.size()));
-    EXPECT_TRUE(key.has_value());
-    return key ? *key : std::string();
-}
-
 } // namespace
 
 TEST(AttachmentExport, NamesStayInsideTheDirectoryAndNumberBeforeTheExtension)
@@ -58,7 +43,7 @@ TEST(AttachmentExport, NamesStayInsideTheDirectoryAndNumberBeforeTheExtension)
 TEST(AttachmentExport, SavingAgainTakesTheNextFreeNameAndNeverOverwrites)
 {
     Sandbox box;
-    auto const key = store("the shared bytes");
+    auto const key = store_text("the shared bytes");
     auto const downloads = box.root / "Downloads"; // made on the first save
     fs::create_directories(downloads);
     std::ofstream(downloads / "report (1).pdf") << "someone else's file";
@@ -69,9 +54,9 @@ TEST(AttachmentExport, SavingAgainTakesTheNextFreeNameAndNeverOverwrites)
     auto second = save_blob_copy(key, "report.pdf", downloads);
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(second->filename(), "report (2).pdf");
-    EXPECT_EQ(contents(*first), "the shared bytes");
-    EXPECT_EQ(contents(*second), "the shared bytes");
-    EXPECT_EQ(contents(downloads / "report (1).pdf"), "someone else's file");
+    EXPECT_EQ(read_all(*first), "the shared bytes");
+    EXPECT_EQ(read_all(*second), "the shared bytes");
+    EXPECT_EQ(read_all(downloads / "report (1).pdf"), "someone else's file");
 
     auto escaped = save_blob_copy(key, "../outside.txt", downloads);
     ASSERT_TRUE(escaped) << escaped.error();
@@ -83,7 +68,7 @@ TEST(AttachmentExport, SavingAgainTakesTheNextFreeNameAndNeverOverwrites)
     ASSERT_TRUE(picture) << picture.error();
     auto painted = views::paint_demo_picture(views::demo_call_grid);
     ASSERT_TRUE(painted);
-    EXPECT_EQ(contents(*picture), std::string(painted->begin(), painted->end()));
+    EXPECT_EQ(read_all(*picture), std::string(painted->begin(), painted->end()));
 }
 
 TEST(AttachmentExport, FailuresSayWhyAndWriteNothing)
@@ -94,7 +79,7 @@ TEST(AttachmentExport, FailuresSayWhyAndWriteNothing)
     EXPECT_EQ(missing.error(), "the shared file is not on this device");
     EXPECT_FALSE(fs::exists(box.root / "Downloads" / "gone.png"));
 
-    auto const key = store("bytes");
+    auto const key = store_text("bytes");
     std::ofstream(box.root / "plain-file") << "in the way";
     auto blocked = save_blob_copy(key, "a.txt", box.root / "plain-file" / "sub");
     ASSERT_FALSE(blocked);

@@ -21,21 +21,6 @@ using namespace chat::testing;
 
 namespace {
 
-std::string contents(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string store(std::string_view text)
-{
-    auto key = zozi::blobstore::put(zozi::blobstore::ByteView(reinterpret_cast<std::uint8_t const*>(text.data()), text.size()));
-    EXPECT_TRUE(key.has_value());
-    return key ? *key : std::string();
-}
-
 // What the handler was given: the path and the bytes it read there.
 struct Opened {
     std::string path;
@@ -73,7 +58,7 @@ protected:
     {
         for (int tries = 0; tries < 200; ++tries) {
             for (auto const& entry : fs::directory_iterator(handled)) {
-                auto text = contents(entry.path());
+                auto text = read_all(entry.path());
                 fs::remove(entry.path());
                 auto newline = text.find('\n');
                 if (newline == std::string::npos) return Opened {text, {}};
@@ -90,7 +75,7 @@ protected:
 TEST_F(DesktopOpen, TheDefaultApplicationGetsACopyOfTheSharedBytesUnderItsOwnName)
 {
     Sandbox box;
-    auto const key = store("minutes of the planning call\n");
+    auto const key = store_text("minutes of the planning call\n");
     auto path = open_blob_with_desktop("orvo-blob://" + key, "plan notes.txt", copies);
     ASSERT_TRUE(path) << path.error();
     EXPECT_EQ(*path, copies / key / "plan notes.txt");

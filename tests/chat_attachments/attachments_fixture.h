@@ -11,11 +11,30 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace chat::testing {
 
 namespace fs = std::filesystem;
+
+// The whole content of a file.
+inline std::string read_all(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// `text` put in the content store; its key.
+inline std::string store_text(std::string_view text)
+{
+    auto key = zozi::blobstore::put(zozi::blobstore::ByteView(reinterpret_cast<std::uint8_t const*>(text.data()), text.size()));
+    EXPECT_TRUE(key.has_value());
+    return key ? *key : std::string();
+}
 
 struct Sandbox {
     fs::path root;
