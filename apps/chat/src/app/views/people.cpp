@@ -27,6 +27,19 @@ std::string_view presence_label(Presence presence)
     return "Offline";
 }
 
+orvo_ui::widget::avatar::Presence avatar_presence(Presence p)
+{
+    using P = orvo_ui::widget::avatar::Presence;
+    switch (p) {
+    case Presence::Online: return P::Online;
+    case Presence::Idle: return P::Idle;
+    case Presence::DoNotDisturb: return P::DoNotDisturb;
+    case Presence::Offline: return P::Offline;
+    }
+    return P::Offline;
+}
+
+
 std::string person_row_name(ChatApp const& app, Person const& person)
 {
     auto name = display_name(app.local_identity, app.model.workspace_people, person.id);
@@ -55,11 +68,6 @@ std::vector<PersonRow> people_rows(ChatApp const& app)
 
 namespace {
 
-
-orvo_ui::widget::avatar::Presence avatar_presence(Presence p)
-{
-    return static_cast<orvo_ui::widget::avatar::Presence>(static_cast<int>(p));
-}
 
 void draw_panel_heading(ChatApp& app, orvo_ui::Painter& painter, Rect const& panel, std::vector<PersonRow> const& rows)
 {

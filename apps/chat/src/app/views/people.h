@@ -5,6 +5,7 @@
 #include "model/records.h"
 #include "ui/core/geometry.h"
 #include "ui/paint/painter.h"
+#include "ui/widget/avatar.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ std::vector<PersonRow> people_rows(ChatApp const& app);
 std::string person_row_name(ChatApp const& app, Person const& person);
 // "Online", "Idle", "Do not disturb", "Offline".
 std::string_view presence_label(Presence presence);
+// The same presence as the avatar widget draws it.
+orvo_ui::widget::avatar::Presence avatar_presence(Presence presence);
 
 } // namespace views
 

@@ -20,17 +20,6 @@ constexpr double inset = 14;
 constexpr double status_row = 34;
 constexpr double card_height = 104 + 4 * status_row + 10;
 
-orvo_ui::Color presence_color(orvo_ui::Theme const& theme, Presence presence)
-{
-    switch (presence) {
-    case Presence::Online: return theme.online;
-    case Presence::Idle: return theme.idle;
-    case Presence::DoNotDisturb: return theme.do_not_disturb;
-    case Presence::Offline: return theme.offline;
-    }
-    return theme.offline;
-}
-
 } // namespace
 
 Rect profile_card_rect(Rect const& footer, Rect const& window)
@@ -66,7 +55,7 @@ void draw_profile_card(ChatApp& app, orvo_ui::Painter& painter)
         bool const chosen = app.profile.status == presence;
         if (chosen) painter.fill_rounded(row, 8, theme.accent_lift(1.0));
         else if (hovered(app, row)) painter.fill_rounded(row, 8, theme.lift(1.0));
-        painter.disc({row.left() + 16, row.center().y}, 5, presence_color(theme, presence));
+        painter.disc({row.left() + 16, row.center().y}, 5, orvo_ui::widget::avatar::presence_color(theme, avatar_presence(presence)));
         auto label = row_text(13, chosen ? FontWeight::Semibold : FontWeight::Regular, theme.text);
         double h = painter.measure(presence_label(presence), label).height;
         painter.text(presence_label(presence), {row.left() + 32, row.center().y - h / 2}, label);

@@ -1,4 +1,5 @@
 #include "app/views/sidebar.h"
+#include "app/views/people.h"
 #include "app/views/text_styles.h"
 
 #include "app/chat_app.h"
@@ -100,18 +101,6 @@ double row_height(orvo_ui::Painter& painter, double minimum, double text_size)
 {
     double pad = painter.theme().metrics.row_padding;
     return std::max(minimum, 2 * pad + painter.text_renderer().line_height(text_size));
-}
-
-orvo_ui::widget::avatar::Presence avatar_presence(Presence p)
-{
-    using P = orvo_ui::widget::avatar::Presence;
-    switch (p) {
-    case Presence::Online: return P::Online;
-    case Presence::Idle: return P::Idle;
-    case Presence::DoNotDisturb: return P::DoNotDisturb;
-    case Presence::Offline: return P::Offline;
-    }
-    return P::Offline;
 }
 
 } // namespace
